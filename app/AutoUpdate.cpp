@@ -94,8 +94,7 @@ std::optional<std::vector<Entry>> parseList(const QByteArray& body) {
     while (xml.readNextStartElement()) {
       const auto name = xml.name();
       if (name == u"codigo" || name == u"versao" || name == u"executavel") {
-        const QString text =
-            xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
         if (name == u"codigo") {
           bool ok = false;
           e.codigo = text.toInt(&ok, 10);
@@ -145,7 +144,8 @@ pf::MsgButton askOnUiThread(const std::atomic<bool>* stop, const pf::MessageRequ
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() == app->thread()) return ask();
   pf::MsgButton answer = pf::MsgButton::No;
-  QMetaObject::invokeMethod(app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
   return answer;
 }
 
@@ -190,8 +190,7 @@ TCmAutoUpdateWarning::TCmAutoUpdateWarning(QString url, int moduleId,
   options_.programFolder = programFolderOr(options_.programFolder);
 }
 
-bool TCmAutoUpdateWarning::IsNewerVersion(const QString& executable,
-                                          const QString& offered) const {
+bool TCmAutoUpdateWarning::IsNewerVersion(const QString& executable, const QString& offered) const {
   const auto version = readFileVersion(QDir(options_.programFolder).filePath(executable));
   if (!version) return false;
   return paddedVersion(offered) > paddedVersion(version->toString());
@@ -215,7 +214,8 @@ void TCmAutoUpdateWarning::CheckUpdate() {
   if (!found || stopping()) return;
 
   const pf::MessageRequest question{
-      pf::MsgKind::Confirmation, QStringLiteral("Aviso para atualização automática"),
+      pf::MsgKind::Confirmation,
+      QStringLiteral("Aviso para atualização automática"),
       QStringLiteral("Uma nova versão (") + found->versao +
           QStringLiteral(") deste software está disponivel para download.\n"
                          "Deseja atualizar agora?"),
@@ -256,8 +256,8 @@ TThreadAutoUpdate::~TThreadAutoUpdate() {
   if (isRunning()) cancelAndWait();
 }
 
-QPointer<TThreadAutoUpdate> TThreadAutoUpdate::Start(std::atomic<bool>* closeForUpdate,
-                                                     Work work, std::function<void()> shutdown) {
+QPointer<TThreadAutoUpdate> TThreadAutoUpdate::Start(std::atomic<bool>* closeForUpdate, Work work,
+                                                     std::function<void()> shutdown) {
   // Not thread-safe, so done here before any transfer.
   static std::once_flag curlReady;
   std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

@@ -24,7 +24,7 @@ QString UpdateHost(const QString& programFolder);
 
 // What a check needs beyond the address, with the program's defaults.
 struct UpdateCheckOptions {
-  QString programFolder;          // empty: the program's folder
+  QString programFolder;  // empty: the program's folder
   int connectTimeoutMs = 180;
   int transferTimeoutMs = 10000;  // the whole request, connection included
   // Starts the updater; RunElevated without an owner window and arguments by default.

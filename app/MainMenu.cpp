@@ -62,17 +62,14 @@ QPixmap drawIcon(int index, int size) {
   p.setRenderHint(QPainter::Antialiasing);
   const qreal s = size / 16.0;
   switch (index) {
-    case TfrmMainForm::icoColaborador:
-      drawPerson(p, {0, 0}, size, QColor(0x3a, 0x7b, 0xd5));
-      break;
+    case TfrmMainForm::icoColaborador: drawPerson(p, {0, 0}, size, QColor(0x3a, 0x7b, 0xd5)); break;
     case TfrmMainForm::icoSupervisor: {
       drawPerson(p, {0, 0}, size, QColor(0x2e, 0x8b, 0x3e));
       // a tie
       p.setPen(Qt::NoPen);
       p.setBrush(QColor(0xd8, 0x2c, 0x2c));
-      const std::array<QPointF, 4> tie = {
-          QPointF(8.0 * s, 9.2 * s), QPointF(9.1 * s, 11.0 * s), QPointF(8.0 * s, 15.0 * s),
-          QPointF(6.9 * s, 11.0 * s)};
+      const std::array<QPointF, 4> tie = {QPointF(8.0 * s, 9.2 * s), QPointF(9.1 * s, 11.0 * s),
+                                          QPointF(8.0 * s, 15.0 * s), QPointF(6.9 * s, 11.0 * s)};
       p.drawPolygon(tie.data(), static_cast<int>(tie.size()));
       break;
     }
@@ -131,8 +128,10 @@ TUserTree::TUserTree(TfrmMainForm* form) : form_(form) {
 }
 
 void TUserTree::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->source() == this) event->acceptProposedAction();
-  else event->ignore();
+  if (event->source() == this)
+    event->acceptProposedAction();
+  else
+    event->ignore();
 }
 
 void TUserTree::dragMoveEvent(QDragMoveEvent* event) {
@@ -282,8 +281,9 @@ QPixmap TfrmMainForm::HeaderPicture() {
   p.setRenderHint(QPainter::Antialiasing);
   drawPerson(p, {0, 8}, 28, QColor(0x3a, 0x7b, 0xd5));
   drawPerson(p, {28, 8}, 28, QColor(0x3a, 0x7b, 0xd5));
-  p.drawPixmap(10, 4, drawIcon(icoSupervisor, 40).scaled(36, 36, Qt::KeepAspectRatio,
-                                                            Qt::SmoothTransformation));
+  p.drawPixmap(
+      10, 4,
+      drawIcon(icoSupervisor, 40).scaled(36, 36, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   return pixmap;
 }
 

@@ -27,8 +27,7 @@ TPermissionCheckTree::TPermissionCheckTree(QWidget* parent) : QTreeView(parent) 
   setHeaderHidden(true);
   setUniformRowHeights(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  connect(&model_, &QStandardItemModel::itemChanged, this,
-          &TPermissionCheckTree::itemChanged);
+  connect(&model_, &QStandardItemModel::itemChanged, this, &TPermissionCheckTree::itemChanged);
 }
 
 Qt::CheckState TPermissionCheckTree::stateOf(int checked) {
@@ -47,8 +46,8 @@ void TPermissionCheckTree::clearNodes() {
 }
 
 QStandardItem* TPermissionCheckTree::appendNode(QStandardItem* parent, const QString& text,
-                                                Qt::CheckState state, int grant,
-                                                int routineId, int moduleId) {
+                                                Qt::CheckState state, int grant, int routineId,
+                                                int moduleId) {
   auto* node = new QStandardItem(text);
   node->setEditable(false);
   node->setCheckable(false);  // shows the box; the view toggles it
@@ -80,9 +79,7 @@ int TPermissionCheckTree::moduleId(const QStandardItem& node) {
   return node.data(ModuleRole).toInt();
 }
 
-int TPermissionCheckTree::grant(const QStandardItem& node) {
-  return node.data(GrantRole).toInt();
-}
+int TPermissionCheckTree::grant(const QStandardItem& node) { return node.data(GrantRole).toInt(); }
 
 QStandardItem* TPermissionCheckTree::boxAt(const QPoint& pos) const {
   const QModelIndex index = indexAt(pos);
@@ -96,8 +93,8 @@ QStandardItem* TPermissionCheckTree::boxAt(const QPoint& pos) const {
 }
 
 void TPermissionCheckTree::mousePressEvent(QMouseEvent* event) {
-  QStandardItem* node = event->button() == Qt::LeftButton ? boxAt(event->position().toPoint())
-                                                          : nullptr;
+  QStandardItem* node =
+      event->button() == Qt::LeftButton ? boxAt(event->position().toPoint()) : nullptr;
   if (!node) return QTreeView::mousePressEvent(event);
   setCurrentIndex(node->index());
   toggle(node);

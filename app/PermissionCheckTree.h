@@ -33,8 +33,8 @@ class TPermissionCheckTree : public QTreeView {
   void clearNodes();
   // Appends a node under `parent` (null: a top node). `grant` is 0 for a disabled
   // node, otherwise the granter's status on it (1 all, 2 part).
-  QStandardItem* appendNode(QStandardItem* parent, const QString& text,
-                            Qt::CheckState state, int grant, int routineId, int moduleId);
+  QStandardItem* appendNode(QStandardItem* parent, const QString& text, Qt::CheckState state,
+                            int grant, int routineId, int moduleId);
 
   int topCount() const { return model_.rowCount(); }
   QStandardItem* top(int row) const { return model_.item(row); }

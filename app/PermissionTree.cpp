@@ -173,10 +173,8 @@ QString TPermissionTree::NodePath(const QStandardItem* node) {
   return parts.join(u':');
 }
 
-void TPermissionTree::loadRights(TCmMemoryData& table, Rights& index, int fromUser,
-                                 int asUser) {
-  sql_.ExecSQL(QStringLiteral("select * from USUARIO_MODULO where USUARIOID = %1")
-                   .arg(fromUser));
+void TPermissionTree::loadRights(TCmMemoryData& table, Rights& index, int fromUser, int asUser) {
+  sql_.ExecSQL(QStringLiteral("select * from USUARIO_MODULO where USUARIOID = %1").arg(fromUser));
   for (; !sql_.eof(); sql_.next()) {
     const QString tudo = sql_.field(QStringLiteral("TUDO")).asString().trimmed();
     const int moduloId = sql_.field(QStringLiteral("MODULOID")).asInteger();
@@ -190,8 +188,7 @@ void TPermissionTree::loadRights(TCmMemoryData& table, Rights& index, int fromUs
     table.post();
     index.modules.insert(moduloId, status);
   }
-  sql_.ExecSQL(QStringLiteral("Select * from USUARIO_ROTINA where USUARIOID = %1")
-                   .arg(fromUser));
+  sql_.ExecSQL(QStringLiteral("Select * from USUARIO_ROTINA where USUARIOID = %1").arg(fromUser));
   for (; !sql_.eof(); sql_.next()) {
     const int rotinaId = sql_.field(QStringLiteral("ROTINAID")).asInteger();
     const int status = sql_.field(QStringLiteral("STATUS")).asInteger();
@@ -293,10 +290,12 @@ void TPermissionTree::SavePermissions() {
     s->setDatabase(database_);
     s->setTransaction(transaction_);
   }
-  routine.setSql(QStringLiteral("insert into USUARIO_ROTINA ( USUARIOID, ROTINAID, STATUS ) "
-                                "values ( :USUARIOID, :ROTINAID, :STATUS )"));
-  module.setSql(QStringLiteral("insert into USUARIO_MODULO ( USUARIOID, MODULOID, TUDO ) "
-                               "values ( :USUARIOID, :MODULOID, :TUDO )"));
+  routine.setSql(
+      QStringLiteral("insert into USUARIO_ROTINA ( USUARIOID, ROTINAID, STATUS ) "
+                     "values ( :USUARIOID, :ROTINAID, :STATUS )"));
+  module.setSql(
+      QStringLiteral("insert into USUARIO_MODULO ( USUARIOID, MODULOID, TUDO ) "
+                     "values ( :USUARIOID, :MODULOID, :TUDO )"));
   tree_->forEachNode([&](QStandardItem& node) {
     const Qt::CheckState state = TPermissionCheckTree::state(node);
     if (state == Qt::Unchecked) return;
@@ -309,8 +308,8 @@ void TPermissionTree::SavePermissions() {
     } else if (TPermissionCheckTree::moduleId(node) > 0) {
       module.param(QStringLiteral("USUARIOID")).setInteger(id);
       module.param(QStringLiteral("MODULOID")).setInteger(TPermissionCheckTree::moduleId(node));
-      module.param(QStringLiteral("TUDO")).setString(all ? QStringLiteral("S")
-                                                         : QStringLiteral("N"));
+      module.param(QStringLiteral("TUDO"))
+          .setString(all ? QStringLiteral("S") : QStringLiteral("N"));
       module.execQuery();
     }
   });

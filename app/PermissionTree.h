@@ -36,8 +36,7 @@ class TPermissionEditor {
 class TPermissionTree {
  public:
   TPermissionTree(pf::Database* database, pf::Transaction* activeTransaction,
-                  TCmSQLGlobals* session, TPermissionEditor* editor,
-                  TPermissionCheckTree* tree);
+                  TCmSQLGlobals* session, TPermissionEditor* editor, TPermissionCheckTree* tree);
   TPermissionTree(const TPermissionTree&) = delete;
   TPermissionTree& operator=(const TPermissionTree&) = delete;
 

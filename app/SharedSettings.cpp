@@ -40,9 +40,8 @@ void setBrowserEmulation() {
   const QSettings installed(
       QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer"),
       QSettings::NativeFormat);
-  const int value =
-      BrowserEmulationValue(installed.value(QStringLiteral("svcVersion")).toString(),
-                            installed.value(QStringLiteral("Version")).toString());
+  const int value = BrowserEmulationValue(installed.value(QStringLiteral("svcVersion")).toString(),
+                                          installed.value(QStringLiteral("Version")).toString());
   QSettings emulation(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Internet "
                                      "Explorer\\Main\\FeatureControl\\"
                                      "FEATURE_BROWSER_EMULATION"),
@@ -89,14 +88,14 @@ void InitializeSharedSettings() {
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
   fs.longMonthNames = {
-      QStringLiteral("Janeiro"),  QStringLiteral("Fevereiro"), QStringLiteral("Março"),
-      QStringLiteral("Abril"),    QStringLiteral("Maio"),      QStringLiteral("Junho"),
-      QStringLiteral("Julho"),    QStringLiteral("Agosto"),    QStringLiteral("Setembro"),
-      QStringLiteral("Outubro"),  QStringLiteral("Novembro"),  QStringLiteral("Dezembro")};
+      QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"),
+      QStringLiteral("Abril"),   QStringLiteral("Maio"),      QStringLiteral("Junho"),
+      QStringLiteral("Julho"),   QStringLiteral("Agosto"),    QStringLiteral("Setembro"),
+      QStringLiteral("Outubro"), QStringLiteral("Novembro"),  QStringLiteral("Dezembro")};
   fs.shortMonthNames = firstThreeLetters(fs.longMonthNames);
-  fs.longDayNames = {QStringLiteral("domingo"),       QStringLiteral("segunda-feira"),
-                     QStringLiteral("terça-feira"),   QStringLiteral("quarta-feira"),
-                     QStringLiteral("quinta-feira"),  QStringLiteral("sexta-feira"),
+  fs.longDayNames = {QStringLiteral("domingo"),      QStringLiteral("segunda-feira"),
+                     QStringLiteral("terça-feira"),  QStringLiteral("quarta-feira"),
+                     QStringLiteral("quinta-feira"), QStringLiteral("sexta-feira"),
                      QStringLiteral("sábado")};
 
   auto& modules = catalogue();
@@ -106,12 +105,9 @@ void InitializeSharedSettings() {
     const char16_t* name;
     const char16_t* exe;
   } rows[] = {
-      {1, u"Kelvo Caixa", u"Caixa.exe"},
-      {3, u"Kelvo Acessos", u"Acessos.exe"},
-      {8, u"Kelvo Balanço", u"Balanco.exe"},
-      {9, u"Kelvo Trâmite Free", u"Tramite.exe"},
-      {10, u"Kelvo Trâmite Móvel", u"Movel.exe"},
-      {12, u"Kelvo Agenda", u"Agenda.exe"},
+      {1, u"Kelvo Caixa", u"Caixa.exe"},          {3, u"Kelvo Acessos", u"Acessos.exe"},
+      {8, u"Kelvo Balanço", u"Balanco.exe"},      {9, u"Kelvo Trâmite Free", u"Tramite.exe"},
+      {10, u"Kelvo Trâmite Móvel", u"Movel.exe"}, {12, u"Kelvo Agenda", u"Agenda.exe"},
       {13, u"Kelvo Notas", u"Notas.exe"},
   };
   for (const auto& row : rows)

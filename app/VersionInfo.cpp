@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr std::uint32_t kNoteSection = 7;          // SHT_NOTE
-constexpr qint64 kMaxNoteSection = 1 << 20;        // notes are tiny; refuse anything huge
+constexpr std::uint32_t kNoteSection = 7;    // SHT_NOTE
+constexpr qint64 kMaxNoteSection = 1 << 20;  // notes are tiny; refuse anything huge
 constexpr std::uint64_t kMaxSections = 1 << 20;
 
 // Reads integers of the file's byte order out of a buffer, failing on short data.
@@ -36,15 +36,13 @@ class Reader {
 };
 
 QByteArray readAt(QFile& file, std::uint64_t offset, std::uint64_t size) {
-  if (offset > std::uint64_t(file.size()) || size > std::uint64_t(file.size()) - offset)
-    return {};
+  if (offset > std::uint64_t(file.size()) || size > std::uint64_t(file.size()) - offset) return {};
   if (!file.seek(qint64(offset))) return {};
   QByteArray bytes = file.read(qint64(size));
   return std::uint64_t(bytes.size()) == size ? bytes : QByteArray();
 }
 
-std::optional<FileVersion> findNote(const QByteArray& notes, bool bigEndian,
-                                    std::uint64_t align) {
+std::optional<FileVersion> findNote(const QByteArray& notes, bool bigEndian, std::uint64_t align) {
   const Reader r(notes, bigEndian);
   const auto aligned = [align](std::uint64_t n) { return (n + align - 1) / align * align; };
   std::uint64_t at = 0;
@@ -80,10 +78,11 @@ std::optional<FileVersion> readFileVersion(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
 
   const QByteArray header = file.read(64);
-  if (header.size() < 52 || !header.startsWith("\x7f" "ELF")) return std::nullopt;
-  const char elfClass = header[4], byteOrder = header[5];
-  if ((elfClass != 1 && elfClass != 2) || (byteOrder != 1 && byteOrder != 2))
+  if (header.size() < 52 || !header.startsWith("\x7f"
+                                               "ELF"))
     return std::nullopt;
+  const char elfClass = header[4], byteOrder = header[5];
+  if ((elfClass != 1 && elfClass != 2) || (byteOrder != 1 && byteOrder != 2)) return std::nullopt;
   const bool is64 = elfClass == 2, bigEndian = byteOrder == 2;
   if (is64 && header.size() < 64) return std::nullopt;
   const Reader h(header, bigEndian);

@@ -23,8 +23,11 @@ static_assert(sizeof(VersionNote) == 36);
 
 }  // namespace kelvo
 
-#define KELVO_VERSION_NOTE(major, minor, release, build)                                 \
-  [[gnu::section(".note.kelvo.version"), gnu::used, gnu::aligned(4)]]                    \
-  const kelvo::VersionNote kelvoVersionNote = {sizeof(kelvo::kVersionNoteName), 16,      \
-                                               kelvo::kVersionNoteType, "Kelvo",         \
-                                               {major, minor, release, build}}
+#define KELVO_VERSION_NOTE(major, minor, release, build)            \
+  [[gnu::section(".note.kelvo.version"), gnu::used,                 \
+    gnu::aligned(4)]] const kelvo::VersionNote kelvoVersionNote = { \
+      sizeof(kelvo::kVersionNoteName),                              \
+      16,                                                           \
+      kelvo::kVersionNoteType,                                      \
+      "Kelvo",                                                      \
+      {major, minor, release, build}}

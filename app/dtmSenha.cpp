@@ -39,18 +39,18 @@ pf::Field* integer(TCmDataSet* dataSet, const QString& name) {
 
 void setUserStatements(TCmDataSet* u) {
   u->setSelectSql(lines({"select * from USUARIO", "ORDER BY ", "  SUPERVISORID , ID"}));
-  u->setInsertSql(lines(
-      {"insert into USUARIO",
-       "  (ID, USUARIO, SENHA, PRIMEIRO_NOME, ULTIMO_NOME, OBSERVACAO, SUPERVISOR, ",
-       "   SUPERVISORID, EMAIL, DESATIVADO)", "values",
-       "  (:ID, :USUARIO, :SENHA, :PRIMEIRO_NOME, :ULTIMO_NOME, :OBSERVACAO, :SUPERVISOR, ",
-       "   :SUPERVISORID, :EMAIL, :DESATIVADO)"}));
-  u->setModifySql(lines({"update USUARIO", "set", "  ID = :ID,", "  USUARIO = :USUARIO,",
-                         "  SENHA = :SENHA,", "  PRIMEIRO_NOME = :PRIMEIRO_NOME,",
-                         "  ULTIMO_NOME = :ULTIMO_NOME,", "  OBSERVACAO = :OBSERVACAO,",
-                         "  SUPERVISOR = :SUPERVISOR,", "  SUPERVISORID = :SUPERVISORID,",
-                         "  EMAIL = :EMAIL,", "  DESATIVADO = :DESATIVADO", "where",
-                         "  ID = :OLD_ID"}));
+  u->setInsertSql(
+      lines({"insert into USUARIO",
+             "  (ID, USUARIO, SENHA, PRIMEIRO_NOME, ULTIMO_NOME, OBSERVACAO, SUPERVISOR, ",
+             "   SUPERVISORID, EMAIL, DESATIVADO)", "values",
+             "  (:ID, :USUARIO, :SENHA, :PRIMEIRO_NOME, :ULTIMO_NOME, :OBSERVACAO, :SUPERVISOR, ",
+             "   :SUPERVISORID, :EMAIL, :DESATIVADO)"}));
+  u->setModifySql(
+      lines({"update USUARIO", "set", "  ID = :ID,", "  USUARIO = :USUARIO,", "  SENHA = :SENHA,",
+             "  PRIMEIRO_NOME = :PRIMEIRO_NOME,", "  ULTIMO_NOME = :ULTIMO_NOME,",
+             "  OBSERVACAO = :OBSERVACAO,", "  SUPERVISOR = :SUPERVISOR,",
+             "  SUPERVISORID = :SUPERVISORID,", "  EMAIL = :EMAIL,", "  DESATIVADO = :DESATIVADO",
+             "where", "  ID = :OLD_ID"}));
   u->setDeleteSql(lines({"delete from USUARIO", "where", "  ID = :OLD_ID"}));
   u->setRefreshSql(lines({"Select ", "  ID,", "  USUARIO,", "  SENHA,", "  PRIMEIRO_NOME,",
                           "  ULTIMO_NOME,", "  OBSERVACAO,", "  SUPERVISOR,", "  SUPERVISORID,",
@@ -58,17 +58,17 @@ void setUserStatements(TCmDataSet* u) {
 }
 
 void setModuleStatements(TCmDataSet* m) {
-  m->setSelectSql(lines({"select * from USUARIO_MODULO", "where", "  USUARIOID = :ID",
-                         "order by", "  MODULOID"}));
+  m->setSelectSql(lines(
+      {"select * from USUARIO_MODULO", "where", "  USUARIOID = :ID", "order by", "  MODULOID"}));
   m->setInsertSql(lines({"insert into USUARIO_MODULO", "  (USUARIOID, MODULOID)", "values",
                          "  (:USUARIOID, :MODULOID)"}));
-  m->setModifySql(lines({"update USUARIO_MODULO", "set", "  USUARIOID = :USUARIOID,",
-                         "  MODULOID = :MODULOID", "where", "  USUARIOID = :OLD_USUARIOID and",
+  m->setModifySql(
+      lines({"update USUARIO_MODULO", "set", "  USUARIOID = :USUARIOID,", "  MODULOID = :MODULOID",
+             "where", "  USUARIOID = :OLD_USUARIOID and", "  MODULOID = :OLD_MODULOID"}));
+  m->setDeleteSql(lines({"delete from USUARIO_MODULO", "where", "  USUARIOID = :OLD_USUARIOID and",
                          "  MODULOID = :OLD_MODULOID"}));
-  m->setDeleteSql(lines({"delete from USUARIO_MODULO", "where",
-                         "  USUARIOID = :OLD_USUARIOID and", "  MODULOID = :OLD_MODULOID"}));
-  m->setRefreshSql(lines({"Select ", "  USUARIOID,", "  MODULOID", "from USUARIO_MODULO ",
-                          "where", "  USUARIOID = :USUARIOID and", "  MODULOID = :MODULOID"}));
+  m->setRefreshSql(lines({"Select ", "  USUARIOID,", "  MODULOID", "from USUARIO_MODULO ", "where",
+                          "  USUARIOID = :USUARIOID and", "  MODULOID = :MODULOID"}));
 }
 
 }  // namespace
@@ -91,11 +91,10 @@ TdmSenha::TdmSenha(QObject* owner)
       USUARIOSUPERVISOR(text(USUARIO, QStringLiteral("SUPERVISOR"), 1, QString())),
       USUARIOSUPERVISORID(integer(USUARIO, QStringLiteral("SUPERVISORID"))),
       USUARIOEMAIL(text(USUARIO, QStringLiteral("EMAIL"), 128, QStringLiteral("Email"))),
-      USUARIOcalcSUPERVISOR(&USUARIO->addField(QStringLiteral("calcSUPERVISOR"),
-                                               pf::FieldType::String, 5,
-                                               pf::FieldKind::Calculated)),
-      USUARIODESATIVADO(text(USUARIO, QStringLiteral("DESATIVADO"), 1,
-                             QStringLiteral("Desativado"), pf::FieldType::FixedChar)),
+      USUARIOcalcSUPERVISOR(&USUARIO->addField(
+          QStringLiteral("calcSUPERVISOR"), pf::FieldType::String, 5, pf::FieldKind::Calculated)),
+      USUARIODESATIVADO(text(USUARIO, QStringLiteral("DESATIVADO"), 1, QStringLiteral("Desativado"),
+                             pf::FieldType::FixedChar)),
       USUARIO_MODULOUSUARIOID(integer(USUARIO_MODULO, QStringLiteral("USUARIOID"))),
       USUARIO_MODULOMODULOID(integer(USUARIO_MODULO, QStringLiteral("MODULOID"))) {
   setObjectName(QStringLiteral("dmSenha"));
@@ -103,8 +102,7 @@ TdmSenha::TdmSenha(QObject* owner)
   setUserStatements(USUARIO);
   USUARIO->onCalcFields = [this](pf::DataSet&) {
     const bool supervisor = USUARIOSUPERVISOR->asString().trimmed() == u"T";
-    USUARIOcalcSUPERVISOR->setAsString(supervisor ? QStringLiteral("Sim")
-                                                  : QStringLiteral("Não"));
+    USUARIOcalcSUPERVISOR->setAsString(supervisor ? QStringLiteral("Sim") : QStringLiteral("Não"));
   };
   setModuleStatements(USUARIO_MODULO);
   USUARIO_MODULO->setUniqueKeys({QStringLiteral("MODULOID;USUARIOID")});

@@ -32,8 +32,6 @@ TdmUserVersion::TdmUserVersion(QObject* owner) : TClsCustomVersion(owner) {
   }
 }
 
-QString TdmUserVersion::CommonLevel() {
-  return QString::fromLatin1(std::end(kCommon)[-1].version);
-}
+QString TdmUserVersion::CommonLevel() { return QString::fromLatin1(std::end(kCommon)[-1].version); }
 
 TClsCustomVersion* CreateUserVersion(QObject* owner) { return new TdmUserVersion(owner); }

@@ -13,10 +13,10 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
-#include <utility>
-#include <vector>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,14 +26,15 @@ struct Data {
   testing_support::TempDatabase tmp;
   std::unique_ptr<pf::Database> db;
   Data() {
-    tmp.exec({"create table T (ID integer not null primary key, NOME varchar(40), "
-              "VALOR numeric(15,2), DIA date)",
-              QStringLiteral("execute block as declare i integer = 0; begin "
-                             "while (i < %1) do begin "
-                             "insert into T values (:i, 'NOME ' || :i, :i * 1.5, "
-                             "dateadd(mod(:i, 1000) day to date '2000-01-01')); "
-                             "i = i + 1; end end")
-                  .arg(kRows)});
+    tmp.exec(
+        {"create table T (ID integer not null primary key, NOME varchar(40), "
+         "VALOR numeric(15,2), DIA date)",
+         QStringLiteral("execute block as declare i integer = 0; begin "
+                        "while (i < %1) do begin "
+                        "insert into T values (:i, 'NOME ' || :i, :i * 1.5, "
+                        "dateadd(mod(:i, 1000) day to date '2000-01-01')); "
+                        "i = i + 1; end end")
+             .arg(kRows)});
     db = tmp.connect();
   }
 };
@@ -154,8 +155,8 @@ int main(int argc, char** argv) {
               kRows, base->real, base->cpu);
   std::printf("  %-24s %10s %8s %10s %8s\n", "", "real ms", "ratio", "CPU ms", "ratio");
   for (const auto& [name, t] : reporter.times)
-    std::printf("  %-24s %10.2f %7.2fx %10.2f %7.2fx\n", name.c_str(), t.real,
-                t.real / base->real, t.cpu, t.cpu / base->cpu);
+    std::printf("  %-24s %10.2f %7.2fx %10.2f %7.2fx\n", name.c_str(), t.real, t.real / base->real,
+                t.cpu, t.cpu / base->cpu);
   if (const RatioReporter::Times* walk = reporter.find("CmDataSetOpenWalk"))
     std::printf("TCmDataSet open and walk: %.2fx real, %.2fx CPU (goal at most 1.5x)\n",
                 walk->real / base->real, walk->cpu / base->cpu);

@@ -60,28 +60,28 @@ struct Data {
     });
     if (qEnvironmentVariableIsSet("PERMTREE_BENCH_INDEX"))
       tmp.exec({"create index ROTINA_OWNER on ROTINA (MODULOID, CTRL_INDEX_OWNER)"});
-    tmp.exec({"insert into MODULO values (3, 'USUÁRIOS')",
-              QStringLiteral(
-                  "execute block as declare m integer = 1; declare n integer = 0; "
-                  "declare t integer; declare c integer; declare g integer; "
-                  "declare id integer = 0; begin "
-                  "while (n < %1) do begin if (m <> 3) then begin "
-                  "insert into MODULO values (:m, 'MODULO ' || :m); t = 1; "
-                  "while (t <= 10) do begin id = id + 1; "
-                  "insert into ROTINA values (:id, :m, :t, 0, 'Rotina ' || :t, 1, 0); c = 1; "
-                  "while (c <= 4) do begin id = id + 1; "
-                  "insert into ROTINA values (:id, :m, 100 + :t * 10 + :c, :t, 'Sub ' || :c, "
-                  "1, 0); g = 1; "
-                  "while (g <= 5) do begin id = id + 1; "
-                  "insert into ROTINA values (:id, :m, 10000 + (:t * 10 + :c) * 10 + :g, "
-                  "100 + :t * 10 + :c, 'Item ' || :g, 1, 0); g = g + 1; end "
-                  "c = c + 1; end t = t + 1; end n = n + 1; end m = m + 1; end end")
-                  .arg(kModules)});
+    tmp.exec(
+        {"insert into MODULO values (3, 'USUÁRIOS')",
+         QStringLiteral("execute block as declare m integer = 1; declare n integer = 0; "
+                        "declare t integer; declare c integer; declare g integer; "
+                        "declare id integer = 0; begin "
+                        "while (n < %1) do begin if (m <> 3) then begin "
+                        "insert into MODULO values (:m, 'MODULO ' || :m); t = 1; "
+                        "while (t <= 10) do begin id = id + 1; "
+                        "insert into ROTINA values (:id, :m, :t, 0, 'Rotina ' || :t, 1, 0); c = 1; "
+                        "while (c <= 4) do begin id = id + 1; "
+                        "insert into ROTINA values (:id, :m, 100 + :t * 10 + :c, :t, 'Sub ' || :c, "
+                        "1, 0); g = 1; "
+                        "while (g <= 5) do begin id = id + 1; "
+                        "insert into ROTINA values (:id, :m, 10000 + (:t * 10 + :c) * 10 + :g, "
+                        "100 + :t * 10 + :c, 'Item ' || :g, 1, 0); g = g + 1; end "
+                        "c = c + 1; end t = t + 1; end n = n + 1; end m = m + 1; end end")
+             .arg(kModules)});
     db = tmp.connect();
     session.UsuarioID = 1;
     session.ModuloID = 3;
-    model = std::make_unique<TPermissionTree>(db.get(), db->defaultTransaction(), &session,
-                                              &editor, &view);
+    model = std::make_unique<TPermissionTree>(db.get(), db->defaultTransaction(), &session, &editor,
+                                              &view);
   }
 
   void buildAndLoad() {
@@ -172,8 +172,8 @@ int main(int argc, char** argv) {
   });
   instance = std::make_unique<Data>();
   bench::RatioReporter reporter;
-  for (const char* name : {"BuildAndLoadPermissions", "LoadPermissionsOnly",
-                           "SaveFullyCheckedTree"})
+  for (const char* name :
+       {"BuildAndLoadPermissions", "LoadPermissionsOnly", "SaveFullyCheckedTree"})
     reporter.compare(name, "PlainFetchOfRoutines");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   pf::Trace::removeListener(listener);

@@ -47,7 +47,9 @@ void BM_CreateDatabaseToLastLevel(benchmark::State& state) {
   }
   state.counters["x_empty_create"] = full / empty;
 }
-BENCHMARK(BM_CreateDatabaseToLastLevel)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_CreateDatabaseToLastLevel)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 // A script of single-line inserts and multi-line procedures under SET TERM.
@@ -57,9 +59,8 @@ QStringList longScript(int statements) {
   lines << QStringLiteral("/* generated */");
   for (int i = 0; i < statements; ++i) {
     if (i % 10 == 9) {
-      lines << QStringLiteral("set TERM ^ ;")
-            << QStringLiteral("create procedure P%1 as").arg(i) << QStringLiteral("begin")
-            << QStringLiteral("  insert into T (A) values (%1);").arg(i)
+      lines << QStringLiteral("set TERM ^ ;") << QStringLiteral("create procedure P%1 as").arg(i)
+            << QStringLiteral("begin") << QStringLiteral("  insert into T (A) values (%1);").arg(i)
             << QStringLiteral("end^") << QStringLiteral("set TERM ; ^");
     } else {
       lines << QStringLiteral("insert into T (ID, NOME) values (%1, 'nome %1');").arg(i)

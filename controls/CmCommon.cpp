@@ -28,8 +28,7 @@ void SetControlHint(QWidget* control, const QString& hint) {
 
 QString ControlHint(const QWidget* control) { return control->property("Hint").toString(); }
 
-TArrowOnButtonEvent::TArrowOnButtonEvent(quint32 key)
-    : QEvent(pf::kButtonArrowKey), key_(key) {}
+TArrowOnButtonEvent::TArrowOnButtonEvent(quint32 key) : QEvent(pf::kButtonArrowKey), key_(key) {}
 
 TCmFocusController& TCmFocusController::Instance() {
   static QPointer<TCmFocusController> instance;

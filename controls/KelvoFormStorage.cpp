@@ -98,8 +98,10 @@ void TKelvoFormStorage::saveQuietly() {
 
 bool TKelvoFormStorage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && active_ && !event->spontaneous()) {
-    if (event->type() == QEvent::Show) RestoreFormPlacement();
-    else if (event->type() == QEvent::Hide) saveQuietly();
+    if (event->type() == QEvent::Show)
+      RestoreFormPlacement();
+    else if (event->type() == QEvent::Hide)
+      saveQuietly();
   }
   return false;
 }

@@ -21,9 +21,9 @@ QStringList lines(QString text) {
 }
 
 bool isIntegerField(const pf::Field* f) {
-  return f && (f->dataType() == pf::FieldType::Integer ||
-               f->dataType() == pf::FieldType::SmallInt ||
-               f->dataType() == pf::FieldType::LargeInt);
+  return f &&
+         (f->dataType() == pf::FieldType::Integer || f->dataType() == pf::FieldType::SmallInt ||
+          f->dataType() == pf::FieldType::LargeInt);
 }
 
 }  // namespace
@@ -57,13 +57,12 @@ void TCmDataSet::setOrderByFields(const QString& value) {
 
 bool TCmDataSet::IsReservedWord(const QString& word) {
   static const std::array<const char*, 43> kReserved = {
-      "SELECT", "UPDATE", "DELETE",   "AS",       "FROM",     "LEFT",    "OUTER",
-      "JOIN",   "ON",     "INNER",    "RIGHT",    "LEFT",     "WHERE",   "ORDER",
-      "BY",     "ASC",    "DESC",     "MONTH",    "YEAR",     "DISTINCT", "BETWEEN",
-      "SUM",    "GENERATOR", "PROCEDURE", "TRIGGER", "BEFORE", "AFTER",  "INSERT",
-      "EXTRACT", "IN",    "DATABASE", "CREATE",   "TABLE",    "SET",     "COMMIT",
-      "WORK",   "POSITION", "BEGIN",  "END",      "DECLARE",  "DEC",     "COUNT",
-      "SUSPEND"};
+      "SELECT",  "UPDATE", "DELETE", "AS",       "FROM",     "LEFT",  "OUTER",     "JOIN",
+      "ON",      "INNER",  "RIGHT",  "LEFT",     "WHERE",    "ORDER", "BY",        "ASC",
+      "DESC",    "MONTH",  "YEAR",   "DISTINCT", "BETWEEN",  "SUM",   "GENERATOR", "PROCEDURE",
+      "TRIGGER", "BEFORE", "AFTER",  "INSERT",   "EXTRACT",  "IN",    "DATABASE",  "CREATE",
+      "TABLE",   "SET",    "COMMIT", "WORK",     "POSITION", "BEGIN", "END",       "DECLARE",
+      "DEC",     "COUNT",  "SUSPEND"};
   const QString upper = word.toUpper();
   for (const char* r : kReserved)
     if (upper == QLatin1String(r)) return true;
@@ -212,8 +211,10 @@ QString TCmDataSet::DuplicateKeySql() const {
       if (i > 0) text += QStringLiteral(" AND ");
       const pf::Field* field = fieldByName(names[i]);
       const QString value = field->asString().trimmed();
-      if (value.isEmpty()) text += names[i] + QStringLiteral(" is null ");
-      else text += names[i] + QStringLiteral(" = ") + FormatFieldSql(*field, value);
+      if (value.isEmpty())
+        text += names[i] + QStringLiteral(" is null ");
+      else
+        text += names[i] + QStringLiteral(" = ") + FormatFieldSql(*field, value);
     }
   }
   return text + QStringLiteral(" ) ");
@@ -258,8 +259,7 @@ void TCmDataSet::RefreshUniqueKeys() {
         QStringLiteral("from RDB$INDICES I, RDB$INDEX_SEGMENTS S"),
         QStringLiteral("where I.RDB$INDEX_NAME = S.RDB$INDEX_NAME and"),
         QStringLiteral("I.RDB$RELATION_NAME = '") + tableName_.toUpper() + u'\'',
-        QStringLiteral("and I.RDB$UNIQUE_FLAG = 1"),
-        QStringLiteral("ORDER BY I.RDB$INDEX_NAME")}
+        QStringLiteral("and I.RDB$UNIQUE_FLAG = 1"), QStringLiteral("ORDER BY I.RDB$INDEX_NAME")}
                       .join(u'\n'));
     QString previous;
     for (; !query.eof(); query.next()) {

@@ -7,12 +7,9 @@ namespace {
 QString valueText(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-      return QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::Bool:
-      return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-      return v.toString();
+    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return v.toString();
   }
 }
 

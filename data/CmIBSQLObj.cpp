@@ -445,21 +445,15 @@ void TCmIBSQLObj::runSql(const QString& text) {
   switch (type) {
     case pf::SqlType::Select:
     case pf::SqlType::ExecProcedure:
-    case pf::SqlType::SelectForUpdate:
-      return runQuery(text);
+    case pf::SqlType::SelectForUpdate: return runQuery(text);
     case pf::SqlType::Insert:
     case pf::SqlType::Update:
-    case pf::SqlType::Delete:
-      return runDml(text);
+    case pf::SqlType::Delete: return runDml(text);
     case pf::SqlType::DDL:
-    case pf::SqlType::SetGenerator:
-      return runDdl(text);
-    case pf::SqlType::Commit:
-      return endTransactions(true);
-    case pf::SqlType::Rollback:
-      return endTransactions(false);
-    default:
-      return;  // SET TRANSACTION and the like run nothing
+    case pf::SqlType::SetGenerator: return runDdl(text);
+    case pf::SqlType::Commit: return endTransactions(true);
+    case pf::SqlType::Rollback: return endTransactions(false);
+    default: return;  // SET TRANSACTION and the like run nothing
   }
 }
 

@@ -19,18 +19,18 @@
 
 // Why a script stopped.
 enum TISQLExceptionKind {
-  eiSetup = 0,        // statements and transactions could not be set up
-  eiDialect = 1,      // SET SQL DIALECT could not be applied
-  eiInput = 2,        // an INPUT file could not be read
-  eiParse = 3,        // the script or a CREATE DATABASE / CONNECT could not be parsed
-  eiCreate = 4,       // CREATE DATABASE failed
-  eiConnect = 5,      // CONNECT failed, or the old connection would not close
-  eiPrepare = 6,      // no connection, or the server rejected the statement
+  eiSetup = 0,    // statements and transactions could not be set up
+  eiDialect = 1,  // SET SQL DIALECT could not be applied
+  eiInput = 2,    // an INPUT file could not be read
+  eiParse = 3,    // the script or a CREATE DATABASE / CONNECT could not be parsed
+  eiCreate = 4,   // CREATE DATABASE failed
+  eiConnect = 5,  // CONNECT failed, or the old connection would not close
+  eiPrepare = 6,  // no connection, or the server rejected the statement
   eiCommit = 7,
   eiRollback = 8,
   eiDDL = 9,
-  eiDML = 10,         // INSERT, UPDATE or DELETE
-  eiQuery = 11,       // query or procedure call
+  eiDML = 10,    // INSERT, UPDATE or DELETE
+  eiQuery = 11,  // query or procedure call
   eiStatistics = 12,
 };
 
@@ -55,13 +55,33 @@ class EISQLException : public std::runtime_error {
 
 // Event and object codes of OnISQLEvent.
 enum TISQLEvent {
-  evDrop = 0, evAlter = 1, evConnect = 2, evCreate = 3, evTransactionEnd = 4, evOther = 5,
-  evDialect = 6, evRowsAffected = 7, evAutoDDL = 8,
+  evDrop = 0,
+  evAlter = 1,
+  evConnect = 2,
+  evCreate = 3,
+  evTransactionEnd = 4,
+  evOther = 5,
+  evDialect = 6,
+  evRowsAffected = 7,
+  evAutoDDL = 8,
 };
 enum TISQLObject {
-  obTable = 0, obTrigger = 1, obProcedure = 2, obDomain = 3, obFilter = 4, obExternal = 5,
-  obException = 6, obDatabase = 7, obOther = 8, obView = 9, obRole = 10, obGenerator = 11,
-  obDialect1 = 12, obDialect2 = 13, obDialect3 = 14, obAutoDDL = 15,
+  obTable = 0,
+  obTrigger = 1,
+  obProcedure = 2,
+  obDomain = 3,
+  obFilter = 4,
+  obExternal = 5,
+  obException = 6,
+  obDatabase = 7,
+  obOther = 8,
+  obView = 9,
+  obRole = 10,
+  obGenerator = 11,
+  obDialect1 = 12,
+  obDialect2 = 13,
+  obDialect3 = 14,
+  obAutoDDL = 15,
 };
 
 // The process-wide settings table of the script tool; every new runner resets it.

@@ -59,8 +59,8 @@ bool isSpockMemo(const QWidget* w) { return w->inherits("TCmSpockMemo"); }
 
 // Memo-like controls, except the Spock memo that handles Enter itself.
 bool isMultiLineText(const QWidget* w) {
-  return !isSpockMemo(w) && (qobject_cast<const QTextEdit*>(w) ||
-                             qobject_cast<const QPlainTextEdit*>(w));
+  return !isSpockMemo(w) &&
+         (qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w));
 }
 
 bool canFocus(const QWidget* w) {
@@ -250,8 +250,7 @@ bool TClsForm::KeyDown(QKeyEvent* event) {
     consumed = ctrl ? (focused && handleCtrlEnter(focused, shift)) : handleEnter(focused, shift);
   } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && focused) {
     consumed = arrowNavigate(focused, key == Qt::Key_Down);
-  } else if (ctrl && (mods & Qt::KeypadModifier) &&
-             (key == Qt::Key_Plus || key == Qt::Key_Minus)) {
+  } else if (ctrl && (mods & Qt::KeypadModifier) && (key == Qt::Key_Plus || key == Qt::Key_Minus)) {
     if (ActivePageArea) {
       const int page = neighbourTab(ActivePageArea, key == Qt::Key_Plus, true);
       if (page >= 0) ActivePageArea->setCurrentIndex(page);
@@ -322,8 +321,10 @@ bool TClsForm::handleCtrlEnter(QWidget* focused, bool shift) {
     return true;
   }
   if (auto* combo = qobject_cast<QComboBox*>(focused)) {
-    if (combo->view()->isVisible()) combo->hidePopup();
-    else combo->showPopup();
+    if (combo->view()->isVisible())
+      combo->hidePopup();
+    else
+      combo->showPopup();
     return true;
   }
   return false;

@@ -73,8 +73,8 @@ TClsSQLMonitorForm::TClsSQLMonitorForm(QWidget* owner)
   setAttribute(Qt::WA_DeleteOnClose);
   QPointer<TClsSQLMonitorForm> self(this);
   listener_ = pf::Trace::addListener([self](const pf::TraceEvent& event) {
-    const QString text = QStringLiteral("[") + pf::traceKindName(event.kind) +
-                         QStringLiteral("] ") + event.text;
+    const QString text =
+        QStringLiteral("[") + pf::traceKindName(event.kind) + QStringLiteral("] ") + event.text;
     auto deliver = [self, text, time = event.time] {
       if (self) self->IBSQLMonitorSQL(text, time);
     };
@@ -82,8 +82,10 @@ TClsSQLMonitorForm::TClsSQLMonitorForm(QWidget* owner)
     if (!app) return;
     // Events of other threads reach the window through the application's event loop,
     // where the window is checked again.
-    if (QThread::currentThread() == app->thread()) deliver();
-    else QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
+    if (QThread::currentThread() == app->thread())
+      deliver();
+    else
+      QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
   });
 }
 

@@ -48,8 +48,8 @@ void handleApplicationException(std::exception_ptr error) noexcept {
       return;
     }
   } catch (...) {
-    qWarning("The exception handler failed: %s", qUtf8Printable(exceptionMessage(
-                                                      std::current_exception())));
+    qWarning("The exception handler failed: %s",
+             qUtf8Printable(exceptionMessage(std::current_exception())));
   }
   qWarning("Unhandled exception: %s", qUtf8Printable(exceptionMessage(error)));
 }

@@ -122,10 +122,10 @@ void TClsLogin::done(int result) {
 
 bool RunLogin(TClsDBDataModule& module, const QStringList& arguments,
               const QString& connectionIni) {
-  const QString ini = connectionIni.isEmpty()
-                          ? QDir(QCoreApplication::applicationDirPath())
-                                .filePath(QStringLiteral("connection.ini"))
-                          : connectionIni;
+  const QString ini =
+      connectionIni.isEmpty()
+          ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("connection.ini"))
+          : connectionIni;
   const QString launchName = LaunchName(ApplicationModuleId, arguments, ini);
   if (!launchName.isEmpty()) {
     LoginRules launch(module.dbMain, module.trMain, module.CmSQLGlobals, ApplicationModuleId);

@@ -15,8 +15,8 @@ class TClsDBDataModule;
 class TClsLogin final : public TClsHintForm {
   Q_OBJECT
  public:
-  TClsLogin(pf::Database* database, pf::Transaction* trMain, TCmSQLGlobals* session,
-            int moduleId, QWidget* owner = nullptr);
+  TClsLogin(pf::Database* database, pf::Transaction* trMain, TCmSQLGlobals* session, int moduleId,
+            QWidget* owner = nullptr);
 
   QLabel* lblUser;
   QLineEdit* edtUser;

@@ -133,10 +133,10 @@ TCreatedDatabase OpenCreateDataBase(QWidget* owner) {
 }
 
 bool SelectServer(TClsDBDataModule& module, const TServerSelectionHooks& hooks) {
-  const QString ini = hooks.ConnectionIni.isEmpty()
-                          ? QDir(QCoreApplication::applicationDirPath())
-                                .filePath(QStringLiteral("connection.ini"))
-                          : hooks.ConnectionIni;
+  const QString ini =
+      hooks.ConnectionIni.isEmpty()
+          ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("connection.ini"))
+          : hooks.ConnectionIni;
   ServerSelectionRules rules(module.dbMain, ini);
   TClsLoginServer window(rules);
   window.CreateDataBase = hooks.CreateDataBase ? hooks.CreateDataBase : OpenCreateDataBase;

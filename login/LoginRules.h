@@ -53,8 +53,7 @@ class LoginRules {
   // Asks for the first password of `user`; nothing when cancelled.
   using FirstPasswordPrompt = std::function<std::optional<QString>(const QString& user)>;
 
-  LoginRules(pf::Database* database, pf::Transaction* trMain, TCmSQLGlobals* session,
-             int moduleId);
+  LoginRules(pf::Database* database, pf::Transaction* trMain, TCmSQLGlobals* session, int moduleId);
 
   // The launch path, on a transaction of its own: true when the user is logged in.
   bool LoginWithLaunchName(const QString& encodedName);

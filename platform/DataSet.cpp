@@ -81,9 +81,7 @@ bool Field::isValidChar(QChar c) const {
   return chars.isEmpty() || chars.contains(c);
 }
 
-QString Field::validChars() const {
-  return customValidChars_ ? validChars_ : defaultValidChars();
-}
+QString Field::validChars() const { return customValidChars_ ? validChars_ : defaultValidChars(); }
 
 void Field::setValidChars(const QString& chars) {
   customValidChars_ = true;
@@ -110,7 +108,7 @@ QString Field::asString() const {
     case FieldType::Memo:
     case FieldType::Blob:
       return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray())
-                                                  : v.toString();
+                                                 : v.toString();
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::BCD: return formatFloat(v.toDouble());
@@ -170,8 +168,8 @@ QString Field::format(const QVariant& v, bool display) const {
   if (type_ == FieldType::Memo || type_ == FieldType::Blob) {
     if (!display) return isNullValue(v) ? QString() : v.toString();
     const bool empty = isNullValue(v) || v.toByteArray().isEmpty();
-    const QString word = type_ == FieldType::Memo ? QStringLiteral("(MEMO)")
-                                                  : QStringLiteral("(BLOB)");
+    const QString word =
+        type_ == FieldType::Memo ? QStringLiteral("(MEMO)") : QStringLiteral("(BLOB)");
     return empty ? word.toLower() : word;
   }
   if (isNullValue(v)) return {};
@@ -220,8 +218,10 @@ QString Field::text() const {
 }
 
 void Field::setText(const QString& text) {
-  if (onSetText) onSetText(*this, text);
-  else setAsString(text);
+  if (onSetText)
+    onSetText(*this, text);
+  else
+    setAsString(text);
 }
 
 QVariant Field::oldValue() const {
@@ -376,17 +376,16 @@ Field& DataSet::addField(const QString& name, FieldType type, int size, FieldKin
 
 Field& DataSet::addDefaultField(const QString& name, FieldType type, int size) {
   // Fields of the data come before the owner's calculated ones.
-  const auto at = std::find_if(fields_.begin(), fields_.end(),
-                               [](const auto& f) { return f->persistent_; });
+  const auto at =
+      std::find_if(fields_.begin(), fields_.end(), [](const auto& f) { return f->persistent_; });
   auto it = fields_.insert(at, std::make_unique<Field>(this, name, type, size, FieldKind::Data));
   for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->slot_ = static_cast<int>(i);
   return **it;
 }
 
 bool DataSet::hasPersistentDataFields() const {
-  return std::any_of(fields_.begin(), fields_.end(), [](const auto& f) {
-    return f->persistent_ && f->kind_ == FieldKind::Data;
-  });
+  return std::any_of(fields_.begin(), fields_.end(),
+                     [](const auto& f) { return f->persistent_ && f->kind_ == FieldKind::Data; });
 }
 
 void DataSet::removeDefaultFields() {
@@ -396,8 +395,7 @@ void DataSet::removeDefaultFields() {
 
 bool DataSet::hasCalculatedFields() const {
   if (onCalcFields) return true;
-  return std::any_of(fields_.begin(), fields_.end(),
-                     [](const auto& f) { return f->calculated(); });
+  return std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->calculated(); });
 }
 
 void DataSet::calculate(std::vector<QVariant>& values) {
@@ -475,8 +473,7 @@ const QVariant& DataSet::fieldValue(const Field& field) const {
     case DataSetState::CalcFields: return (*calcBuf_)[field.slot_];
     case DataSetState::Edit:
     case DataSetState::Insert: return editBuf_[field.slot_];
-    case DataSetState::Browse:
-      return current_ >= 0 ? rows_[current_].values[field.slot_] : kNull;
+    case DataSetState::Browse: return current_ >= 0 ? rows_[current_].values[field.slot_] : kNull;
     default: return kNull;
   }
 }
@@ -763,8 +760,10 @@ void DataSet::checkBrowseMode() {
   dataEvent(DataEvent::CheckBrowseMode);
   if (editing(state_)) {
     updateRecord();
-    if (modified_) post();
-    else cancel();
+    if (modified_)
+      post();
+    else
+      cancel();
   }
 }
 
@@ -818,9 +817,8 @@ bool DataSet::matches(const std::vector<QVariant>& values, const std::vector<Fie
       const QString key = w.typeId() == QMetaType::QString
                               ? *static_cast<const QString*>(w.constData())
                               : w.toString();
-      const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive)
-                                         ? Qt::CaseInsensitive
-                                         : Qt::CaseSensitive;
+      const Qt::CaseSensitivity cs =
+          options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
       if (options.testFlag(LocateOption::PartialKey)) {
         if (!text.startsWith(key, cs)) return false;
       } else if (text.compare(key, cs) != 0) {
@@ -835,8 +833,8 @@ bool DataSet::matches(const std::vector<QVariant>& values, const std::vector<Fie
   return true;
 }
 
-int DataSet::findRow(const QString& keyFields, const QVariant& keyValues,
-                     LocateOptions options, std::vector<Field*>* keysOut) const {
+int DataSet::findRow(const QString& keyFields, const QVariant& keyValues, LocateOptions options,
+                     std::vector<Field*>* keysOut) const {
   checkActive();
   std::vector<Field*> keys;
   for (const QString& name : splitNames(keyFields)) keys.push_back(fieldByName(name));
@@ -852,8 +850,7 @@ int DataSet::findRow(const QString& keyFields, const QVariant& keyValues,
   return -1;
 }
 
-bool DataSet::locate(const QString& keyFields, const QVariant& keyValues,
-                     LocateOptions options) {
+bool DataSet::locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options) {
   checkBrowseMode();
   const int row = findRow(keyFields, keyValues, options);
   if (row < 0) return false;

@@ -18,8 +18,21 @@ class DataSource;
 class DataLink;
 
 enum class FieldType {
-  Unknown, String, FixedChar, Memo, SmallInt, Integer, LargeInt, Float, Currency, BCD, Date,
-  Time, DateTime, Boolean, Blob
+  Unknown,
+  String,
+  FixedChar,
+  Memo,
+  SmallInt,
+  Integer,
+  LargeInt,
+  Float,
+  Currency,
+  BCD,
+  Date,
+  Time,
+  DateTime,
+  Boolean,
+  Blob
 };
 enum class FieldKind { Data, Calculated };
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
@@ -150,8 +163,15 @@ class Field {
 
 // Notifications a dataset sends to its data sources and their links.
 enum class DataEvent {
-  FieldChange, RecordChange, DataSetChange, DataSetScroll, LayoutChange, UpdateRecord,
-  UpdateState, CheckBrowseMode, FocusControl
+  FieldChange,
+  RecordChange,
+  DataSetChange,
+  DataSetScroll,
+  LayoutChange,
+  UpdateRecord,
+  UpdateState,
+  CheckBrowseMode,
+  FocusControl
 };
 
 // A table of records with typed fields, a current record, and the edit states.
@@ -210,8 +230,7 @@ class DataSet : public QObject {
   void clearFields();
 
   bool locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options = {});
-  QVariant lookup(const QString& keyFields, const QVariant& keyValues,
-                  const QString& resultFields);
+  QVariant lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
 
   Bookmark bookmark() const;
   bool bookmarkValid(const Bookmark& bookmark) const;

@@ -134,9 +134,9 @@ void DataLink::updateState() {
     active_ = nowActive;
     activeChanged();
   }
-  const bool nowEditing = active_ && !readOnly_ &&
-                          (ds->state() == DataSetState::Edit ||
-                           ds->state() == DataSetState::Insert);
+  const bool nowEditing =
+      active_ && !readOnly_ &&
+      (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
   if (nowEditing != editing_) {
     editing_ = nowEditing;
     editingChanged();

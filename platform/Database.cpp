@@ -118,13 +118,9 @@ void Database::endTransactionsAndClients() {
     if (!t->inTransaction()) continue;
     switch (t->defaultAction()) {
       case TransactionAction::Commit:
-      case TransactionAction::CommitRetaining:
-        t->commit();
-        break;
+      case TransactionAction::CommitRetaining: t->commit(); break;
       case TransactionAction::Rollback:
-      case TransactionAction::RollbackRetaining:
-        t->rollback();
-        break;
+      case TransactionAction::RollbackRetaining: t->rollback(); break;
     }
   }
 }

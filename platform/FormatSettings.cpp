@@ -70,8 +70,16 @@ void appendFormatted(QString& out, QStringView f, const QDateTime& v, int depth)
       i = end < 0 ? f.size() : end + 1;
       continue;
     }
-    if (c == u'/') { out += s.dateSeparator; ++i; continue; }
-    if (c == u':') { out += s.timeSeparator; ++i; continue; }
+    if (c == u'/') {
+      out += s.dateSeparator;
+      ++i;
+      continue;
+    }
+    if (c == u':') {
+      out += s.timeSeparator;
+      ++i;
+      continue;
+    }
     if (f.mid(i, 5).compare(u"am/pm", Qt::CaseInsensitive) == 0) {
       out += time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
       i += 5;
@@ -80,20 +88,29 @@ void appendFormatted(QString& out, QStringView f, const QDateTime& v, int depth)
     const int n = run(f, i);
     if (lc == u'd') {
       const int dow = date.dayOfWeek() % 7;  // Sunday 0
-      if (n == 1) out += QString::number(date.day());
-      else if (n == 2) out += pad(date.day(), 2);
-      else if (n == 3) out += s.shortDayNames.value(dow);
-      else if (n == 4) out += s.longDayNames.value(dow);
-      else if (depth < 2) appendFormatted(out, s.shortDateFormat, v, depth + 1);
+      if (n == 1)
+        out += QString::number(date.day());
+      else if (n == 2)
+        out += pad(date.day(), 2);
+      else if (n == 3)
+        out += s.shortDayNames.value(dow);
+      else if (n == 4)
+        out += s.longDayNames.value(dow);
+      else if (depth < 2)
+        appendFormatted(out, s.shortDateFormat, v, depth + 1);
       i += std::min(n, 6);
       lastWasHour = false;
     } else if (lc == u'm') {
       if (lastWasHour && n <= 2) {
         out += n == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
-      } else if (n == 1) out += QString::number(date.month());
-      else if (n == 2) out += pad(date.month(), 2);
-      else if (n == 3) out += s.shortMonthNames.value(date.month() - 1);
-      else out += s.longMonthNames.value(date.month() - 1);
+      } else if (n == 1)
+        out += QString::number(date.month());
+      else if (n == 2)
+        out += pad(date.month(), 2);
+      else if (n == 3)
+        out += s.shortMonthNames.value(date.month() - 1);
+      else
+        out += s.longMonthNames.value(date.month() - 1);
       i += std::min(n, 4);
       lastWasHour = false;
     } else if (lc == u'y') {
@@ -168,8 +185,10 @@ int expandYear(int year, int digits) {
   int result = current / 100 * 100 + year;
   if (window > 0) {
     const int threshold = current - window;
-    if (result < threshold) result += 100;
-    else if (result >= threshold + 100) result -= 100;
+    if (result < threshold)
+      result += 100;
+    else if (result >= threshold + 100)
+      result -= 100;
   }
   return result;
 }
@@ -203,9 +222,12 @@ bool scanDate(QStringView& t, QDate& value) {
   int day = 0, month = 0, year = QDate::currentDate().year();
   if (count == 3) {
     for (int i = 0; i < 3; ++i) {
-      if (order[i] == u'D') day = parts[i];
-      else if (order[i] == u'M') month = parts[i];
-      else year = expandYear(parts[i], digits[i]);
+      if (order[i] == u'D')
+        day = parts[i];
+      else if (order[i] == u'M')
+        month = parts[i];
+      else
+        year = expandYear(parts[i], digits[i]);
     }
   } else {
     // Two numbers: day and month in the order of the format.
@@ -277,11 +299,17 @@ bool parseFloat(QStringView text, double& value) {
   qsizetype i = 0;
   if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) plain += t[i++];
   int digits = 0;
-  while (i < t.size() && t[i].isDigit()) { plain += t[i++]; ++digits; }
+  while (i < t.size() && t[i].isDigit()) {
+    plain += t[i++];
+    ++digits;
+  }
   if (i < t.size() && t[i] == dec) {
     plain += u'.';
     ++i;
-    while (i < t.size() && t[i].isDigit()) { plain += t[i++]; ++digits; }
+    while (i < t.size() && t[i].isDigit()) {
+      plain += t[i++];
+      ++digits;
+    }
   }
   if (digits == 0) return false;
   if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
@@ -289,7 +317,10 @@ bool parseFloat(QStringView text, double& value) {
     ++i;
     if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) plain += t[i++];
     int expDigits = 0;
-    while (i < t.size() && t[i].isDigit()) { plain += t[i++]; ++expDigits; }
+    while (i < t.size() && t[i].isDigit()) {
+      plain += t[i++];
+      ++expDigits;
+    }
     if (expDigits == 0) return false;
   }
   if (i != t.size()) return false;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDateTime>
-#include <QString>
 #include <QLocale>
+#include <QString>
 #include <QStringList>
 
 namespace pf {
@@ -18,9 +18,9 @@ struct FormatSettings {
   QChar timeSeparator = u':';
   QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
   QString longTimeFormat = QStringLiteral("hh:nn:ss");
-  QStringList longMonthNames;   // January first
+  QStringList longMonthNames;  // January first
   QStringList shortMonthNames;
-  QStringList longDayNames;     // Sunday first
+  QStringList longDayNames;  // Sunday first
   QStringList shortDayNames;
   int currencyDecimals = 2;
   int twoDigitYearCenturyWindow = 50;

@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#define SI_NO_CONVERSION  // bytes stay as they are: the text is Windows-1252
+#define SI_NO_CONVERSION   // bytes stay as they are: the text is Windows-1252
 #define SI_IMPLEMENTATION  // the templates are instantiated with our own comparison
 #include <SimpleIni.h>
 
@@ -183,8 +183,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
       }
     }
   }
-  if (ini.SetValue(sectionName.constData(), keyName.c_str(),
-                   bytes(cleanValue(value)).constData(), nullptr, true) < 0)
+  if (ini.SetValue(sectionName.constData(), keyName.c_str(), bytes(cleanValue(value)).constData(),
+                   nullptr, true) < 0)
     failWrite(path_);
   save(ini, path_);
 }

@@ -89,8 +89,8 @@ void MemoryData::sortOnFields(const QString& fieldNames, bool caseInsensitive, b
   for (int r = 0; r < rows; ++r) order[r] = r;
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     for (size_t k = 0; k < width; ++k) {
-      const int c = compareValues(*keys[k], sortKeys[a * width + k], sortKeys[b * width + k],
-                                  false);
+      const int c =
+          compareValues(*keys[k], sortKeys[a * width + k], sortKeys[b * width + k], false);
       if (c != 0) return descending ? c > 0 : c < 0;
     }
     return false;

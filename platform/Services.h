@@ -19,7 +19,7 @@ class BackupService {
   BackupService(const BackupService&) = delete;
   BackupService& operator=(const BackupService&) = delete;
 
-  QString serverName;    // empty: a local request
+  QString serverName;  // empty: a local request
   QString userName;
   QString password;
   QString databaseName;  // path as the server sees it

@@ -121,8 +121,8 @@ QString SqlField::asString() const {
     case SQL_TEXT:
       return sql_->database_->decode(reinterpret_cast<const char*>(p), c.length, c.charset);
     case SQL_VARYING:
-      return sql_->database_->decode(reinterpret_cast<const char*>(p + 2),
-                                     load<unsigned short>(p), c.charset);
+      return sql_->database_->decode(reinterpret_cast<const char*>(p + 2), load<unsigned short>(p),
+                                     c.charset);
     case SQL_SHORT: return decimalText(load<short>(p), c.scale);
     case SQL_LONG: return decimalText(load<ISC_LONG>(p), c.scale);
     case SQL_INT64: return decimalText(load<ISC_INT64>(p), c.scale);
@@ -391,20 +391,19 @@ void Sql::bindInput() {
         case QMetaType::Bool: t = {SQL_BOOLEAN, 1, 0}; break;
         case QMetaType::QByteArray:
           bytes[i] = v.toByteArray();
-          t = original == SQL_BLOB ? BindType{SQL_BLOB, 8, 0}
-                                   : BindType{SQL_VARYING, 0, 1};
+          t = original == SQL_BLOB ? BindType{SQL_BLOB, 8, 0} : BindType{SQL_VARYING, 0, 1};
           break;
         default:
           bytes[i] = database_->encode(v.toString());
-          t = original == SQL_BLOB ? BindType{SQL_BLOB, 8, 0}
-                                   : BindType{SQL_VARYING, 0,
-                                              static_cast<unsigned>(database_->charsetId())};
+          t = original == SQL_BLOB
+                  ? BindType{SQL_BLOB, 8, 0}
+                  : BindType{SQL_VARYING, 0, static_cast<unsigned>(database_->charsetId())};
           break;
       }
       if (t.type == SQL_VARYING) {
         if (static_cast<unsigned>(bytes[i].size()) > kMaxVarying)
-          throw Error(QStringLiteral("Value of parameter \"%1\" is too long")
-                          .arg(paramPositions_[i]));
+          throw Error(
+              QStringLiteral("Value of parameter \"%1\" is too long").arg(paramPositions_[i]));
         // Rounded up so that repeated executions can reuse the bound metadata.
         t.length = std::min(kMaxVarying, (static_cast<unsigned>(bytes[i].size()) / 64 + 1) * 64);
       }
@@ -471,8 +470,8 @@ void Sql::bindInput() {
 void Sql::writeBlob(const QByteArray& bytes, unsigned char* quad) {
   fb::Status status;
   ISC_QUAD id{};
-  Firebird::IBlob* blob = database_->attachment()->createBlob(
-      &status, transaction_->handle(), &id, 0, nullptr);
+  Firebird::IBlob* blob =
+      database_->attachment()->createBlob(&status, transaction_->handle(), &id, 0, nullptr);
   status.check();
   for (qsizetype pos = 0; pos < bytes.size() && !status.failed(); pos += kSegment) {
     const auto len = static_cast<unsigned>(std::min<qsizetype>(kSegment, bytes.size() - pos));
@@ -518,8 +517,7 @@ QVariant Sql::readValue(int index) const {
   if (load<short>(&row_[c.nullOffset]) != 0) return {};
   const unsigned char* p = &row_[c.offset];
   switch (c.type) {
-    case SQL_TEXT:
-      return database_->decode(reinterpret_cast<const char*>(p), c.length, c.charset);
+    case SQL_TEXT: return database_->decode(reinterpret_cast<const char*>(p), c.length, c.charset);
     case SQL_VARYING:
       return database_->decode(reinterpret_cast<const char*>(p + 2), load<unsigned short>(p),
                                c.charset);
@@ -529,8 +527,7 @@ QVariant Sql::readValue(int index) const {
     case SQL_FLOAT: return QVariant(static_cast<double>(load<float>(p)));
     case SQL_DOUBLE:
     case SQL_D_FLOAT: return QVariant(load<double>(p));
-    case SQL_TIMESTAMP:
-      return QDateTime(toDate(load<ISC_DATE>(p)), toTime(load<ISC_TIME>(p + 4)));
+    case SQL_TIMESTAMP: return QDateTime(toDate(load<ISC_DATE>(p)), toTime(load<ISC_TIME>(p + 4)));
     case SQL_TYPE_DATE: return toDate(load<ISC_DATE>(p));
     case SQL_TYPE_TIME: return toTime(load<ISC_TIME>(p));
     case SQL_BOOLEAN: return QVariant(load<unsigned char>(p) != 0);
@@ -564,9 +561,8 @@ void Sql::execQuery() {
     eof_ = false;
     next();
   } else {
-    statement_->execute(&status, tra->handle(), bindMeta_,
-                        input_.empty() ? nullptr : input_.data(), outMeta_,
-                        row_.empty() ? nullptr : row_.data());
+    statement_->execute(&status, tra->handle(), bindMeta_, input_.empty() ? nullptr : input_.data(),
+                        outMeta_, row_.empty() ? nullptr : row_.data());
     status.check();
     eof_ = columns_.empty();
     records_ = columns_.empty() ? 0 : 1;

@@ -27,21 +27,47 @@ class Status;
 
 // Statement kinds as the server reports them.
 enum class SqlType {
-  Unknown, Select, Insert, Update, Delete, DDL, GetSegment, PutSegment, ExecProcedure,
-  StartTransaction, Commit, Rollback, SelectForUpdate, SetGenerator, SavePoint
+  Unknown,
+  Select,
+  Insert,
+  Update,
+  Delete,
+  DDL,
+  GetSegment,
+  PutSegment,
+  ExecProcedure,
+  StartTransaction,
+  Commit,
+  Rollback,
+  SelectForUpdate,
+  SetGenerator,
+  SavePoint
 };
 
 enum class ColumnKind {
-  Unknown, String, FixedString, Memo, Blob, SmallInt, Integer, LargeInt, Float, Double,
-  Numeric, Date, Time, DateTime, Boolean
+  Unknown,
+  String,
+  FixedString,
+  Memo,
+  Blob,
+  SmallInt,
+  Integer,
+  LargeInt,
+  Float,
+  Double,
+  Numeric,
+  Date,
+  Time,
+  DateTime,
+  Boolean
 };
 
 // One column (or parameter) of a prepared statement, from its metadata.
 struct Column {
-  QString name;      // alias as the statement names it
-  QString field;     // source column, empty for expressions
-  QString relation;  // source table
-  unsigned type = 0; // SQL_* without the nullable bit
+  QString name;       // alias as the statement names it
+  QString field;      // source column, empty for expressions
+  QString relation;   // source table
+  unsigned type = 0;  // SQL_* without the nullable bit
   int subType = 0;
   int scale = 0;
   unsigned length = 0;

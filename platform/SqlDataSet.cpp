@@ -144,9 +144,8 @@ void SqlDataSet::setDataSource(DataSource* master) {
 }
 
 bool SqlDataSet::canModify() const {
-  return !readOnly() &&
-         !(insertSql_.trimmed().isEmpty() && modifySql_.trimmed().isEmpty() &&
-           deleteSql_.trimmed().isEmpty());
+  return !readOnly() && !(insertSql_.trimmed().isEmpty() && modifySql_.trimmed().isEmpty() &&
+                          deleteSql_.trimmed().isEmpty());
 }
 
 void SqlDataSet::ready() {

@@ -104,8 +104,7 @@ class SqlDataSet : public DataSet, public DatabaseClient, public TransactionClie
   void bindSelect();
   void createFields();
   // Parameters of a write statement from a record and its old values.
-  void bindRecord(Sql& sql, const std::vector<QVariant>& values,
-                  const std::vector<QVariant>& old);
+  void bindRecord(Sql& sql, const std::vector<QVariant>& values, const std::vector<QVariant>& old);
   void execute(const QString& text, const std::vector<QVariant>& values,
                const std::vector<QVariant>& old);
   bool readRecord(std::vector<QVariant>& values, const std::vector<QVariant>& key);

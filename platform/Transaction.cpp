@@ -41,14 +41,10 @@ constexpr TpbFlag kFlags[] = {
 
 QString actionName(TransactionAction action) {
   switch (action) {
-    case TransactionAction::Rollback:
-      return QStringLiteral("Rollback");
-    case TransactionAction::Commit:
-      return QStringLiteral("Commit");
-    case TransactionAction::RollbackRetaining:
-      return QStringLiteral("Rollback retaining");
-    case TransactionAction::CommitRetaining:
-      return QStringLiteral("Commit retaining");
+    case TransactionAction::Rollback: return QStringLiteral("Rollback");
+    case TransactionAction::Commit: return QStringLiteral("Commit");
+    case TransactionAction::RollbackRetaining: return QStringLiteral("Rollback retaining");
+    case TransactionAction::CommitRetaining: return QStringLiteral("Commit retaining");
   }
   return {};
 }
@@ -146,18 +142,10 @@ void Transaction::endTransaction(TransactionAction action) {
               [&] { return actionName(action) + QStringLiteral(" ") + objectName(); });
   fb::Status status;
   switch (action) {
-    case TransactionAction::Commit:
-      handle_->commit(&status);
-      break;
-    case TransactionAction::Rollback:
-      handle_->rollback(&status);
-      break;
-    case TransactionAction::CommitRetaining:
-      handle_->commitRetaining(&status);
-      break;
-    case TransactionAction::RollbackRetaining:
-      handle_->rollbackRetaining(&status);
-      break;
+    case TransactionAction::Commit: handle_->commit(&status); break;
+    case TransactionAction::Rollback: handle_->rollback(&status); break;
+    case TransactionAction::CommitRetaining: handle_->commitRetaining(&status); break;
+    case TransactionAction::RollbackRetaining: handle_->rollbackRetaining(&status); break;
   }
   status.check();
   if (!retaining) handle_ = nullptr;  // released by a successful commit or rollback
@@ -181,20 +169,11 @@ void Transaction::checkAutoStop() {
                   [](const TransactionClient* c) { return c->clientActive(); }))
     return;
   switch (autoStopAction_) {
-    case AutoStopAction::None:
-      break;
-    case AutoStopAction::Rollback:
-      rollback();
-      break;
-    case AutoStopAction::Commit:
-      commit();
-      break;
-    case AutoStopAction::RollbackRetaining:
-      rollbackRetaining();
-      break;
-    case AutoStopAction::CommitRetaining:
-      commitRetaining();
-      break;
+    case AutoStopAction::None: break;
+    case AutoStopAction::Rollback: rollback(); break;
+    case AutoStopAction::Commit: commit(); break;
+    case AutoStopAction::RollbackRetaining: rollbackRetaining(); break;
+    case AutoStopAction::CommitRetaining: commitRetaining(); break;
   }
 }
 

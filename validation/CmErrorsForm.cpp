@@ -202,8 +202,8 @@ TClsErrorsForm::TClsErrorsForm(QWidget* owner)
       ImgWarning(picture(QStringLiteral("ImgWarning"), warningPicture(), Command)),
       imgHint(picture(QStringLiteral("imgHint"), hintPicture(), Command)),
       lblConfirm(new QLabel(QStringLiteral("Avisos encontrados. Deseja gravar?"), Command)),
-      bbtYes(button(QStringLiteral("bbtYes"), QStringLiteral("&Sim"),
-                    QStyle::SP_DialogYesButton, Command)),
+      bbtYes(button(QStringLiteral("bbtYes"), QStringLiteral("&Sim"), QStyle::SP_DialogYesButton,
+                    Command)),
       bbtNo(button(QStringLiteral("bbtNo"), QStringLiteral("&Não"), QStyle::SP_DialogNoButton,
                    Command)) {
   setObjectName(QStringLiteral("ClsErrorsForm"));
@@ -394,8 +394,7 @@ bool TClsErrorsForm::KeyDown(QKeyEvent* event) {
     openSelected();
     return true;
   }
-  const Qt::KeyboardModifiers mods =
-      event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
   if (mods == Qt::NoModifier) {
     const bool yesShown = bbtYes->isVisibleTo(this);
     if (key == Qt::Key_S && bbtYes->isEnabled() && yesShown) {

@@ -48,8 +48,7 @@ class TCmErrors {
 
   // The record gets the evaluated dataset and the ID of its current record.
   void AddError(const QString& message, const QString& detail, int code, int kind,
-                const QString& fieldName, const QString& controlName,
-                const TFormClass& formClass);
+                const QString& fieldName, const QString& controlName, const TFormClass& formClass);
 
  private:
   TCmErrorList* collection_;

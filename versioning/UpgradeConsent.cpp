@@ -14,15 +14,17 @@ QString VersionCaption() { return QStringLiteral("Controle de Versão Banco de D
 
 QString IncompatibleLevelMessage(const QString& name, const QString& expected,
                                  const QString& rowName, const QString& rowLevel) {
-  return QStringLiteral("A Versão deste programa é incompatível com a versão do banco de dados"
-                        "\r\nAtualize o programa e tente novamente.\r\n\r\nPrograma: ") +
-         name + u'-' + expected + QStringLiteral("\r\n") + QStringLiteral("BD: ") + rowName +
-         u'-' + rowLevel;
+  return QStringLiteral(
+             "A Versão deste programa é incompatível com a versão do banco de dados"
+             "\r\nAtualize o programa e tente novamente.\r\n\r\nPrograma: ") +
+         name + u'-' + expected + QStringLiteral("\r\n") + QStringLiteral("BD: ") + rowName + u'-' +
+         rowLevel;
 }
 
 QString MissingScriptMessage(const QString& name, const QString& expected) {
-  return QStringLiteral("A Versão deste programa é incompatível com a versão do banco de dados"
-                        "\r\nAtualize o programa e tente novamente.\r\n\r\nFalta o script: ") +
+  return QStringLiteral(
+             "A Versão deste programa é incompatível com a versão do banco de dados"
+             "\r\nAtualize o programa e tente novamente.\r\n\r\nFalta o script: ") +
          name + u'-' + expected;
 }
 

@@ -12,7 +12,8 @@ TEST(ExecuteProcedure, Texts) {
     QVariantList values;
     QString text;
   } cases[] = {
-      {"GETPARAMS", {QString(), "ADMIN", "CADASTRO", "LAYOUT", 0, 0},
+      {"GETPARAMS",
+       {QString(), "ADMIN", "CADASTRO", "LAYOUT", 0, 0},
        "Execute Procedure GETPARAMS\r ('', 'ADMIN', 'CADASTRO', 'LAYOUT', '0', '0')"},
       {"P", {"v"}, "Execute Procedure P\r ('v')"},
       {"P", {"O'Brien"}, "Execute Procedure P\r ('O''Brien')"},
@@ -25,8 +26,9 @@ TEST(ExecuteProcedure, Texts) {
 
 TEST(ExecuteProcedure, RunsAndReadsOutputValues) {
   testing_support::TempDatabase tmp;
-  tmp.exec({"create procedure ECO (A varchar(30), B integer) returns (VALOR varchar(40)) "
-            "as begin VALOR = A || '/' || B; end"});
+  tmp.exec(
+      {"create procedure ECO (A varchar(30), B integer) returns (VALOR varchar(40)) "
+       "as begin VALOR = A || '/' || B; end"});
   auto db = tmp.connect();
   TCmIBSQL sql;
   sql.setDatabase(db.get());

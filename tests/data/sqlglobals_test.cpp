@@ -33,8 +33,8 @@ TEST(DataAtual, ImpossibleRecompositionKeepsTheDateButStillNotifies) {
 
 TEST(DataAtual, ZeroDateOrEarlierGivesNoSuffix) {
   TCmSQLGlobals g;
-  for (const QDateTime& d : {QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
-                             QDateTime(QDate(1800, 1, 1), QTime(0, 0))}) {
+  for (const QDateTime& d :
+       {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), QDateTime(QDate(1800, 1, 1), QTime(0, 0))}) {
     g.DataAtual().setData(d);
     EXPECT_TRUE(g.CaptionSuffix.isEmpty());
   }

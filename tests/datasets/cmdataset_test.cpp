@@ -52,9 +52,9 @@ TEST(CmDataSetRewrite, PlainIdentifiersAndReservedWords) {
     const char* word;
     bool plain;
   } cases[] = {
-      {"U", true},      {"\"U\"", true}, {"usu_01", true}, {"where", false}, {"Left", false},
-      {"count", false}, {"SUSPEND", false}, {"U.ID", false}, {"Ú", false}, {"(", false},
-      {"DEC", false},   {"DECIMAL", true},
+      {"U", true},     {"\"U\"", true},  {"usu_01", true},   {"where", false},
+      {"Left", false}, {"count", false}, {"SUSPEND", false}, {"U.ID", false},
+      {"Ú", false},    {"(", false},     {"DEC", false},     {"DECIMAL", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TCmDataSet::IsPlainIdentifier(QString::fromUtf8(c.word)), c.plain) << c.word;
@@ -97,8 +97,9 @@ class CmDataSetTest : public ::testing::Test {
     ds_->setDatabase(db_.get());
     ds_->setSelectSql("select * from USUARIO order by ID");
     ds_->setInsertSql("insert into USUARIO (ID, USUARIO, NOME) values (:ID, :USUARIO, :NOME)");
-    ds_->setModifySql("update USUARIO set ID = :ID, USUARIO = :USUARIO, NOME = :NOME "
-                      "where ID = :OLD_ID");
+    ds_->setModifySql(
+        "update USUARIO set ID = :ID, USUARIO = :USUARIO, NOME = :NOME "
+        "where ID = :OLD_ID");
     ds_->setDeleteSql("delete from USUARIO where ID = :OLD_ID");
   }
   void TearDown() override {
@@ -157,9 +158,9 @@ TEST_F(CmDataSetTest, TheDuplicateCheckText) {
       {{"USUARIO"}, "ADMIN", "SELECT COUNT(*) FROM USUARIO WHERE ( USUARIO = 'ADMIN' ) "},
       {{"USUARIO"}, "  ", "SELECT COUNT(*) FROM USUARIO WHERE ( USUARIO is null  ) "},
       {{"USUARIO"}, "O'BRIEN", "SELECT COUNT(*) FROM USUARIO WHERE ( USUARIO = 'O''BRIEN' ) "},
-      {{"ID;NASC"}, "X",
-       "SELECT COUNT(*) FROM USUARIO WHERE ( ID = 7 AND NASC = '12/25/2008' ) "},
-      {{"USUARIO", "NOME;ID"}, " X ",
+      {{"ID;NASC"}, "X", "SELECT COUNT(*) FROM USUARIO WHERE ( ID = 7 AND NASC = '12/25/2008' ) "},
+      {{"USUARIO", "NOME;ID"},
+       " X ",
        "SELECT COUNT(*) FROM USUARIO WHERE ( USUARIO = 'X' ) OR ( NOME is null  AND ID = 7 ) "},
   };
   for (const Case& c : cases) {

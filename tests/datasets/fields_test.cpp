@@ -28,9 +28,9 @@ TEST(RegionalParsing, NumbersDatesAndTimes) {
       EXPECT_DOUBLE_EQ(v, c.value.toDouble()) << c.text;
     }
   }
-  const Case integers[] = {{"12", true, 12},   {" -7", true, -7}, {"+3", true, 3},
-                           {"$1F", true, 31},  {"1 ", false, {}}, {"1,0", false, {}},
-                           {"", false, {}},    {"-", false, {}}};
+  const Case integers[] = {{"12", true, 12},  {" -7", true, -7}, {"+3", true, 3},
+                           {"$1F", true, 31}, {"1 ", false, {}}, {"1,0", false, {}},
+                           {"", false, {}},   {"-", false, {}}};
   for (const Case& c : integers) {
     qint64 v = 0;
     EXPECT_EQ(pf::parseInteger(QString::fromUtf8(c.text), v), c.ok) << c.text;
@@ -54,10 +54,14 @@ TEST(RegionalParsing, NumbersDatesAndTimes) {
       EXPECT_EQ(v, c.value.toDate()) << c.text;
     }
   }
-  const Case times[] = {{"7:05", true, QTime(7, 5)},         {"23:59:59", true, QTime(23, 59, 59)},
-                        {"1:02:03.4", true, QTime(1, 2, 3, 4)}, {"7:05 PM", true, QTime(19, 5)},
-                        {"12:00 am", true, QTime(0, 0)},       {"24:00", false, {}},
-                        {"7", false, {}},                      {"", false, {}}};
+  const Case times[] = {{"7:05", true, QTime(7, 5)},
+                        {"23:59:59", true, QTime(23, 59, 59)},
+                        {"1:02:03.4", true, QTime(1, 2, 3, 4)},
+                        {"7:05 PM", true, QTime(19, 5)},
+                        {"12:00 am", true, QTime(0, 0)},
+                        {"24:00", false, {}},
+                        {"7", false, {}},
+                        {"", false, {}}};
   for (const Case& c : times) {
     QTime v;
     EXPECT_EQ(pf::parseTime(QString::fromUtf8(c.text), v), c.ok) << c.text;
@@ -87,10 +91,14 @@ class FieldTexts : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const auto& [name, type] : std::initializer_list<std::pair<const char*, pf::FieldType>>{
-             {"S", pf::FieldType::String},   {"I", pf::FieldType::Integer},
-             {"F", pf::FieldType::Float},    {"C", pf::FieldType::Currency},
-             {"D", pf::FieldType::Date},     {"T", pf::FieldType::Time},
-             {"DT", pf::FieldType::DateTime}, {"B", pf::FieldType::Boolean},
+             {"S", pf::FieldType::String},
+             {"I", pf::FieldType::Integer},
+             {"F", pf::FieldType::Float},
+             {"C", pf::FieldType::Currency},
+             {"D", pf::FieldType::Date},
+             {"T", pf::FieldType::Time},
+             {"DT", pf::FieldType::DateTime},
+             {"B", pf::FieldType::Boolean},
              {"M", pf::FieldType::Memo}})
       table_.addField(name, type, 5);
     table_.open();
@@ -178,9 +186,7 @@ TEST_F(FieldTexts, HandlersAndAcceptedCharacters) {
   f("S").onGetText = [](pf::Field& field, QString& text, bool display) {
     text = (display ? "<" : "[") + field.value().toString() + (display ? ">" : "]");
   };
-  f("S").onSetText = [](pf::Field& field, const QString& text) {
-    field.setValue(text.toUpper());
-  };
+  f("S").onSetText = [](pf::Field& field, const QString& text) { field.setValue(text.toUpper()); };
   f("S").setText("ab");
   EXPECT_EQ(f("S").asString(), "AB");
   EXPECT_EQ(f("S").displayText(), "<AB>");

@@ -105,8 +105,8 @@ TEST_F(MemoryDataTest, InsertGoesBeforeTheCurrentRecordAndAppendAtTheEnd) {
   table_.fieldByName("NOME")->setAsString("fim");
   table_.post();
   EXPECT_EQ(table_.recNo(), 7);
-  EXPECT_EQ(rows(), QStringList({"bia/30", "nova/-", "Ana/-", "/25", "carla/30", "ana/41",
-                                 "fim/-"}));
+  EXPECT_EQ(rows(),
+            QStringList({"bia/30", "nova/-", "Ana/-", "/25", "carla/30", "ana/41", "fim/-"}));
   // Moving away from an edit posts it; an untouched one is cancelled.
   table_.first();
   table_.edit();

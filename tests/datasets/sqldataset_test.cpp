@@ -1,6 +1,6 @@
-#include "support/TestDb.h"
 #include "Locale.h"
 #include "Recorder.h"
+#include "support/TestDb.h"
 
 #include "platform/DataSource.h"
 #include "platform/Errors.h"
@@ -40,10 +40,12 @@ class SqlDataSetTest : public ::testing::Test {
     ds.setObjectName("PESSOA");
     ds.setDatabase(db);
     ds.setSelectSql("select * from PESSOA order by ID");
-    ds.setInsertSql("insert into PESSOA (ID, NOME, SALDO, NASC, ATIVO) "
-                    "values (:ID, :NOME, :SALDO, :NASC, :ATIVO)");
-    ds.setModifySql("update PESSOA set ID = :ID, NOME = :NOME, SALDO = :SALDO, "
-                    "NASC = :NASC, ATIVO = :ATIVO where ID = :OLD_ID");
+    ds.setInsertSql(
+        "insert into PESSOA (ID, NOME, SALDO, NASC, ATIVO) "
+        "values (:ID, :NOME, :SALDO, :NASC, :ATIVO)");
+    ds.setModifySql(
+        "update PESSOA set ID = :ID, NOME = :NOME, SALDO = :SALDO, "
+        "NASC = :NASC, ATIVO = :ATIVO where ID = :OLD_ID");
     ds.setDeleteSql("delete from PESSOA where ID = :OLD_ID");
     ds.setRefreshSql("select * from PESSOA where ID = :ID");
   }
@@ -52,9 +54,8 @@ class SqlDataSetTest : public ::testing::Test {
     QStringList statements;
     int id = 0;
     for (const QString& n : names)
-      statements << QStringLiteral("insert into PESSOA (ID, NOME) values (%1, '%2')")
-                        .arg(++id)
-                        .arg(n);
+      statements
+          << QStringLiteral("insert into PESSOA (ID, NOME) values (%1, '%2')").arg(++id).arg(n);
     tmp_.exec(statements);
   }
 
@@ -375,10 +376,10 @@ TEST_F(SqlDataSetTest, EventsRunInOrderAndAnAbortStopsThePost) {
   ds.cancel();
   ds.remove();
   ds.close();
-  EXPECT_EQ(log, QStringList({"beforeOpen", "afterOpen", "beforeEdit", "afterEdit",
-                              "beforePost", "beforePost", "afterPost", "beforeInsert",
-                              "newRecord", "afterInsert", "beforeCancel", "afterCancel",
-                              "beforeDelete", "afterDelete", "beforeClose", "afterClose"}));
+  EXPECT_EQ(log, QStringList({"beforeOpen", "afterOpen", "beforeEdit", "afterEdit", "beforePost",
+                              "beforePost", "afterPost", "beforeInsert", "newRecord", "afterInsert",
+                              "beforeCancel", "afterCancel", "beforeDelete", "afterDelete",
+                              "beforeClose", "afterClose"}));
 }
 
 TEST_F(SqlDataSetTest, LinksHearTheDataSet) {
@@ -592,8 +593,9 @@ TEST_F(SqlDataSetTest, OwnFieldsCalculatedFieldsAndRefresh) {
 }
 
 TEST_F(SqlDataSetTest, AForcedRefreshReadsWhatTheServerMadeOfThePost) {
-  tmp_.exec({"create trigger TG_PESSOA for PESSOA before insert or update as "
-             "begin new.NOME = upper(new.NOME); end"});
+  tmp_.exec(
+      {"create trigger TG_PESSOA for PESSOA before insert or update as "
+       "begin new.NOME = upper(new.NOME); end"});
   pf::SqlDataSet& ds = *people_;
   ds.open();
   ds.append();

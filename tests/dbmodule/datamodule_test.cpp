@@ -41,8 +41,9 @@ class DataModuleDb : public ::testing::Test {
     auto conn = db_->connect();
     TCmIBSQL sql;
     sql.setDatabase(conn.get());
-    sql.ExecSQL("select USUARIOID, MODULOID, TABLEID, FORMNAME, TELA, LOG, DATA, HORA "
-                "from USUARIO_LOG order by ID");
+    sql.ExecSQL(
+        "select USUARIOID, MODULOID, TABLEID, FORMNAME, TELA, LOG, DATA, HORA "
+        "from USUARIO_LOG order by ID");
     std::vector<LogRow> rows;
     for (; !sql.eof(); sql.next()) {
       EXPECT_FALSE(sql.field("DATA").isNull()) << "the trigger stamps the row";
@@ -74,8 +75,8 @@ TEST_F(DataModuleDb, WriteUserLogCutsTheTitleAndTheText) {
       {"A - B - C", "x", -4, "A", "x", QVariant()},
       {" - só sufixo", "  y  ", 1, "", "  y  ", 1},
   };
-  for (const Case& c : cases) module_->WriteUserLog(nullptr, c.title, "frmCadUsuario", c.text,
-                                                    c.recordId);
+  for (const Case& c : cases)
+    module_->WriteUserLog(nullptr, c.title, "frmCadUsuario", c.text, c.recordId);
   EXPECT_FALSE(module_->trIBSQLLOG->inTransaction()) << "its own transaction is committed";
 
   const auto rows = logRows();
@@ -145,8 +146,9 @@ TEST_F(DataModuleDb, GetParamAndSetParam) {
   auto conn = db_->connect();
   TCmIBSQL sql;
   sql.setDatabase(conn.get());
-  sql.ExecSQL("select count(*), min(APELIDO), min(ANO), min(MES), min(USUARIO), "
-              "min(MODULO), min(PARAMETRO) from PARAMETROS");
+  sql.ExecSQL(
+      "select count(*), min(APELIDO), min(ANO), min(MES), min(USUARIO), "
+      "min(MODULO), min(PARAMETRO) from PARAMETROS");
   EXPECT_EQ(sql.field(0).asInteger(), 1) << "the second write updates the row";
   EXPECT_TRUE(sql.field(1).isNull()) << "no alias is stored as null";
   EXPECT_EQ(sql.field(2).asInteger(), 0);

@@ -28,8 +28,10 @@ class ErrorDialogTest : public ::testing::Test {
 };
 
 TEST_F(ErrorDialogTest, OneErrorFillsTheFieldsAndDisablesNavigation) {
-  list_.push_back(entry(-803, "violation of PRIMARY or UNIQUE KEY constraint\n"
-                              "on table \"USUARIO\"", 0));
+  list_.push_back(entry(-803,
+                        "violation of PRIMARY or UNIQUE KEY constraint\n"
+                        "on table \"USUARIO\"",
+                        0));
   TClsErrorHandler dialog(list_);
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Erro no Banco de Dados");
@@ -119,11 +121,15 @@ TEST_F(ErrorDialogTest, Screenshots) {
   const QString folder = qEnvironmentVariable("ACESSOS_SHOTS");
   if (folder.isEmpty()) GTEST_SKIP() << "set ACESSOS_SHOTS to a folder to take them";
   QDir().mkpath(folder);
-  list_.push_back(entry(-803, "violation of PRIMARY or UNIQUE KEY constraint "
-                              "\"PK_USUARIO\" on table \"USUARIO\"\n"
-                              "Problematic key value is (\"ID\" = 12)", 0));
-  list_.push_back(entry(-913, "deadlock\nupdate conflicts with concurrent update\n"
-                              "concurrent transaction number is 1842", 1));
+  list_.push_back(entry(-803,
+                        "violation of PRIMARY or UNIQUE KEY constraint "
+                        "\"PK_USUARIO\" on table \"USUARIO\"\n"
+                        "Problematic key value is (\"ID\" = 12)",
+                        0));
+  list_.push_back(entry(-913,
+                        "deadlock\nupdate conflicts with concurrent update\n"
+                        "concurrent transaction number is 1842",
+                        1));
   TClsErrorHandler dialog(list_);
   dialog.show();
   EXPECT_TRUE(dialog.grab().save(folder + "/error_dialog_closed.png"));

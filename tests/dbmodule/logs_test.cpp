@@ -109,13 +109,13 @@ TEST_F(LogsTest, DatabaseErrorsAreNumberedByPositionAndCountedInTheHeader) {
   }
 
   const QStringList names = files("Log/DBA");
-  ASSERT_EQ(names, (QStringList{"20261211_100000.INI", "20261211_100100.INI",
-                                "20261211_100200.INI"}));
+  ASSERT_EQ(names,
+            (QStringList{"20261211_100000.INI", "20261211_100100.INI", "20261211_100200.INI"}));
   const pf::IniFile third = log("Log/DBA", names[2]);
   EXPECT_EQ(third.sections(), (QStringList{"CABECALHO", "ERROR(2)"}));
   EXPECT_EQ(third.readString("CABECALHO", "QUANTIDADE"), "3");
-  EXPECT_EQ(third.keys("ERROR(2)"), (QStringList{"COMPUTERNAME", "SERVERNAME", "DATETIME",
-                                                  "MESSAGE", "SQLCODE", "FORMS"}));
+  EXPECT_EQ(third.keys("ERROR(2)"),
+            (QStringList{"COMPUTERNAME", "SERVERNAME", "DATETIME", "MESSAGE", "SQLCODE", "FORMS"}));
   EXPECT_EQ(third.readString("ERROR(2)", "SERVERNAME"), "srv01:/dados/kelvo.fdb");
   EXPECT_EQ(third.readString("ERROR(2)", "DATETIME"), "11/12/2026 10:02:00");
   EXPECT_EQ(third.readString("ERROR(2)", "MESSAGE"), "deadlock");

@@ -143,8 +143,8 @@ TEST(Startup, RunsInOrderShowsTheMainWindowAndShutsDownInReverse) {
     EXPECT_TRUE(errorsHidden);
     rec.trace.clear();
   }
-  EXPECT_EQ(rec.trace, (QStringList{"~errors form", "~user data module", "~main window",
-                                    "~database module"}));
+  EXPECT_EQ(rec.trace,
+            (QStringList{"~errors form", "~user data module", "~main window", "~database module"}));
   EXPECT_EQ(frmMainForm, nullptr);
   EXPECT_FALSE(hasApplicationExceptionHandler());
 }
@@ -234,12 +234,18 @@ TEST(SharedSettings, CatalogueAndFixedConventions) {
     const char* name;
     const char* exe;
   } cases[] = {
-      {1, "Kelvo Caixa", "Caixa.exe"},          {2, "", ""},
-      {3, "Kelvo Acessos", "Acessos.exe"},      {8, "Kelvo Balanço", "Balanco.exe"},
-      {9, "Kelvo Trâmite Free", "Tramite.exe"}, {10, "Kelvo Trâmite Móvel", "Movel.exe"},
-      {12, "Kelvo Agenda", "Agenda.exe"},       {13, "Kelvo Notas", "Notas.exe"},
-      {20, "", ""},                             {0, "", ""},
-      {21, "", ""},                             {-1, "", ""},
+      {1, "Kelvo Caixa", "Caixa.exe"},
+      {2, "", ""},
+      {3, "Kelvo Acessos", "Acessos.exe"},
+      {8, "Kelvo Balanço", "Balanco.exe"},
+      {9, "Kelvo Trâmite Free", "Tramite.exe"},
+      {10, "Kelvo Trâmite Móvel", "Movel.exe"},
+      {12, "Kelvo Agenda", "Agenda.exe"},
+      {13, "Kelvo Notas", "Notas.exe"},
+      {20, "", ""},
+      {0, "", ""},
+      {21, "", ""},
+      {-1, "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KelvoModules(c.id).Name, QString::fromUtf8(c.name)) << c.id;
@@ -273,11 +279,16 @@ TEST(SharedSettings, BrowserEmulationValue) {
     const char* version;
     int expected;
   } cases[] = {
-      {"11.0.9600.16384", "9.11.9600.16384", 11000}, {"  12.1 ", "", 11000},
-      {"", "9.11.9600", 9000},                         {"", "10.0", 10000},
-      {"", "8", 8000},                                 {"", "", 7000},
-      {"", "6.0", 7000},                               {"abc", "9.0", 7000},
-      {".9", "", 7000},                                {"   ", "8.0.1", 8000},
+      {"11.0.9600.16384", "9.11.9600.16384", 11000},
+      {"  12.1 ", "", 11000},
+      {"", "9.11.9600", 9000},
+      {"", "10.0", 10000},
+      {"", "8", 8000},
+      {"", "", 7000},
+      {"", "6.0", 7000},
+      {"abc", "9.0", 7000},
+      {".9", "", 7000},
+      {"   ", "8.0.1", 8000},
   };
   for (const Case& c : cases)
     EXPECT_EQ(BrowserEmulationValue(c.svcVersion, c.version), c.expected)

@@ -165,8 +165,8 @@ TEST_F(Engine, ARuleForAFieldTheDataSetLacksStillRuns) {
       {"ULTIMO_NOME", record},  // a field: its value wins over the one left behind
   });
   eval_.Evaluate();
-  EXPECT_EQ(seen, QStringList({"-:ds:", "USUARIO:ds:SUP1", "-:ds:", "-:ds:15",
-                               "ULTIMO_NOME:ds:Um"}));
+  EXPECT_EQ(seen,
+            QStringList({"-:ds:", "USUARIO:ds:SUP1", "-:ds:", "-:ds:15", "ULTIMO_NOME:ds:Um"}));
   EXPECT_EQ(eval_.ErrorList().Count(), 0);
 
   seen.clear();

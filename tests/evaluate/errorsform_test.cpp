@@ -170,9 +170,9 @@ TEST(ErrorsForm, EntriesAreListedByKindErrorsFirst) {
 
   ScriptedDialogs dialogs;
   expectWindow(dialogs, [](TClsErrorsForm& w) {
-    EXPECT_EQ(rows(w.Errors), QStringList({"[Erro] - erro 1", "[Erro] - erro 2",
-                                           "[Aviso] - aviso 1", "[Dica] - dica 1",
-                                           "[Dica] - dica 2"}));
+    EXPECT_EQ(rows(w.Errors),
+              QStringList({"[Erro] - erro 1", "[Erro] - erro 2", "[Aviso] - aviso 1",
+                           "[Dica] - dica 1", "[Dica] - dica 2"}));
     EXPECT_EQ(w.Errors->currentRow(), 0);
     EXPECT_EQ(w.focusWidget(), w.Errors);
     EXPECT_EQ(w.Errors->visualItemRect(w.Errors->item(1)).height(), 18);
@@ -241,8 +241,8 @@ TEST(ErrorsForm, OneErrorAmongWarningsOnlyCloses) {
     EXPECT_FALSE(w.lblConfirm->isVisible());
     EXPECT_TRUE(w.bbtNo->isVisible());
     EXPECT_EQ(w.bbtNo->text(), "&Fechar");
-    EXPECT_EQ(rows(w.Errors), QStringList({"[Erro] - erro", "[Aviso] - aviso 1",
-                                           "[Aviso] - aviso 2"}));
+    EXPECT_EQ(rows(w.Errors),
+              QStringList({"[Erro] - erro", "[Aviso] - aviso 1", "[Aviso] - aviso 2"}));
     QTest::keyClick(w.Errors, Qt::Key_S);  // no way to save
     EXPECT_TRUE(w.isVisible());
     QTest::keyClick(&w, Qt::Key_Escape);
@@ -288,15 +288,15 @@ TEST(ErrorsForm, FindControlSkipsContainersAndLabels) {
     const char* name;
     QWidget* expected;
   } cases[] = {
-      {"edtUsuario", form.edtUsuario},   // the first of two of that name
+      {"edtUsuario", form.edtUsuario},  // the first of two of that name
       {"EDTULTIMONOME", form.edtUltimoNome},
-      {"spnIdade", form.spnIdade},       // a control made of several widgets
+      {"spnIdade", form.spnIdade},  // a control made of several widgets
       {"chbSupervisor", form.chbSupervisor},
-      {"tabVazio", form.tabVazio},       // a page without controls is a control
-      {"pnlNomes", nullptr},             // a panel with controls never matches
+      {"tabVazio", form.tabVazio},  // a page without controls is a control
+      {"pnlNomes", nullptr},        // a panel with controls never matches
       {"pgcDados", nullptr},
       {"tabNomes", nullptr},
-      {"edtLabel", nullptr},             // labels only paint
+      {"edtLabel", nullptr},  // labels only paint
       {"", nullptr},
       {"naoExiste", nullptr},
   };
@@ -413,10 +413,9 @@ TEST_F(ErrorsFormData, ThreeBlankNamesOfANewUserFromRuleToControl) {
   form.show();
   ScriptedDialogs dialogs;
   expectWindow(dialogs, [](TClsErrorsForm& w) {
-    EXPECT_EQ(rows(w.Errors),
-              QStringList({"[Erro] - < USUARIO > - Falta digitar o usuário",
-                           "[Erro] - < USUARIO > - Falta digitar o primeiro nome",
-                           "[Erro] - < USUARIO > - Falta digitar o último nome"}));
+    EXPECT_EQ(rows(w.Errors), QStringList({"[Erro] - < USUARIO > - Falta digitar o usuário",
+                                           "[Erro] - < USUARIO > - Falta digitar o primeiro nome",
+                                           "[Erro] - < USUARIO > - Falta digitar o último nome"}));
     EXPECT_EQ(w.bbtNo->text(), "&Fechar");
     w.Errors->setCurrentRow(1);
     QTest::keyClick(w.Errors, Qt::Key_Return);

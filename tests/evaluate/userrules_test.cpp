@@ -137,15 +137,12 @@ TEST_F(UserRules, NamesMadeOfBlanksAreBlank) {
     const char* last;
     QStringList expected;
   } cases[] = {
-      {"   ", "Ana", "Lima", {kNoUser}},
-      {"ANA", "\t ", "Lima", {kNoFirst}},
-      {"ANA", "Ana", " \n", {kNoLast}},
-      {" A ", " a", "b ", {}},
+      {"   ", "Ana", "Lima", {kNoUser}}, {"ANA", "\t ", "Lima", {kNoFirst}},
+      {"ANA", "Ana", " \n", {kNoLast}},  {" A ", " a", "b ", {}},
       {"ANA", "Ana", "Lima", {}},
   };
   for (const Case& c : cases) {
-    newUser(60, QString::fromUtf8(c.login), QString::fromUtf8(c.first),
-            QString::fromUtf8(c.last));
+    newUser(60, QString::fromUtf8(c.login), QString::fromUtf8(c.first), QString::fromUtf8(c.last));
     eval_.Evaluate();
     EXPECT_EQ(findings(), c.expected) << c.login << "/" << c.first << "/" << c.last;
     users_->cancel();

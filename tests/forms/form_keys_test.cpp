@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -244,18 +244,30 @@ TEST(FormKeys, ArrowsMoveByRowsOfTwentyPixels) {
     Qt::Key key;
     const char* to;
   } cases[] = {
-      {"15 pixels is the same row", {{"cur", 10, 100}, {"near", 10, 115}, {"far", 300, 140}},
-       Qt::Key_Down, "far"},
-      {"20 pixels is still the same row", {{"cur", 10, 100}, {"a", 10, 120}, {"b", 10, 145}},
-       Qt::Key_Down, "b"},
+      {"15 pixels is the same row",
+       {{"cur", 10, 100}, {"near", 10, 115}, {"far", 300, 140}},
+       Qt::Key_Down,
+       "far"},
+      {"20 pixels is still the same row",
+       {{"cur", 10, 100}, {"a", 10, 120}, {"b", 10, 145}},
+       Qt::Key_Down,
+       "b"},
       {"20 pixels off the target row still belongs to it",
-       {{"cur", 10, 100}, {"row", 300, 150}, {"lower", 10, 170}}, Qt::Key_Down, "lower"},
+       {{"cur", 10, 100}, {"row", 300, 150}, {"lower", 10, 170}},
+       Qt::Key_Down,
+       "lower"},
       {"nearest row wins over a nearer column",
-       {{"cur", 10, 100}, {"row1", 400, 130}, {"row2", 10, 170}}, Qt::Key_Down, "row1"},
-      {"closest column within the row", {{"cur", 200, 100}, {"l", 20, 150}, {"r", 250, 160}},
-       Qt::Key_Down, "r"},
+       {{"cur", 10, 100}, {"row1", 400, 130}, {"row2", 10, 170}},
+       Qt::Key_Down,
+       "row1"},
+      {"closest column within the row",
+       {{"cur", 200, 100}, {"l", 20, 150}, {"r", 250, 160}},
+       Qt::Key_Down,
+       "r"},
       {"tie goes to the earlier in tab order",
-       {{"cur", 200, 100}, {"first", 300, 150}, {"second", 100, 150}}, Qt::Key_Down, "first"},
+       {{"cur", 200, 100}, {"first", 300, 150}, {"second", 100, 150}},
+       Qt::Key_Down,
+       "first"},
       {"up looks above", {{"up", 10, 40}, {"cur", 10, 100}, {"down", 10, 160}}, Qt::Key_Up, "up"},
       {"nothing further: focus stays", {{"up", 10, 40}, {"cur", 10, 100}}, Qt::Key_Down, "cur"},
   };

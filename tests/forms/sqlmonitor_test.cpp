@@ -135,8 +135,8 @@ TEST(SqlMonitor, EventsOfAnotherThreadArriveThroughTheEventLoop) {
 
   // A window gone before its queued event is delivered is simply skipped.
   auto* gone = new TClsSQLMonitorForm;
-  worker.reset(QThread::create(
-      [] { pf::Trace::publish(pf::TraceKind::Execute, QStringLiteral("tarde")); }));
+  worker.reset(
+      QThread::create([] { pf::Trace::publish(pf::TraceKind::Execute, QStringLiteral("tarde")); }));
   worker->start();
   ASSERT_TRUE(worker->wait(10000));
   delete gone;

@@ -107,8 +107,7 @@ TEST_F(Guard, AloneWithBackupMadeConfirmsAtOnceAndNeverShowsTheList) {
   const QDateTime after = QDateTime::currentDateTime();
   // path + "-yyyy-mm-dd-hh-mm.gbk", written by the server beside the database
   QStringList expected;
-  for (const QDateTime& t : {before, after})
-    expected << BackupFileNameFor(tmp_.path(), t);
+  for (const QDateTime& t : {before, after}) expected << BackupFileNameFor(tmp_.path(), t);
   EXPECT_TRUE(expected.contains(backupFile)) << backupFile.toStdString();
   EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(tmp_.path()) +
                                  "-\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.gbk")

@@ -45,8 +45,7 @@ class LoginWindow : public ::testing::Test {
 
   TCmSQLGlobals& session() { return *module_->CmSQLGlobals; }
   std::unique_ptr<TClsLogin> window() {
-    return std::make_unique<TClsLogin>(module_->dbMain, module_->trMain, module_->CmSQLGlobals,
-                                       3);
+    return std::make_unique<TClsLogin>(module_->dbMain, module_->trMain, module_->CmSQLGlobals, 3);
   }
   // Types the credentials into a shown window and presses "&Login".
   static void attempt(TClsLogin& w, const QString& user, const QString& password) {
@@ -261,12 +260,9 @@ TEST_F(LoginWindow, RememberedUser) {
     bool checked;
     QString shown;
   } cases[] = {
-      {"nothing stored", {}, {}, true, ""},
-      {"REMEMBER missing", {}, "SUPER", true, "SUPER"},
-      {"True", "True", "SUB", true, "SUB"},
-      {"empty", "", "SUB", true, "SUB"},
-      {"False", "False", "SUB", false, ""},
-      {"anything else", "yes", "SUB", false, ""},
+      {"nothing stored", {}, {}, true, ""}, {"REMEMBER missing", {}, "SUPER", true, "SUPER"},
+      {"True", "True", "SUB", true, "SUB"}, {"empty", "", "SUB", true, "SUB"},
+      {"False", "False", "SUB", false, ""}, {"anything else", "yes", "SUB", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

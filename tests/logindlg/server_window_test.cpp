@@ -179,7 +179,7 @@ TEST_F(ServerWindow, TypedNamesThatCannotBeUsed) {
     } tries[] = {{"   ", false},
                  {notADatabase, false},
                  {"127.0.0.2:/srv/base.fdb", false},  // no server answers there
-                 {tmp_.name(), true}};              // refused by the version check
+                 {tmp_.name(), true}};                // refused by the version check
     for (const Try& t : tries) {
       refuse_ = t.refused;
       w.edtServidor->setText(t.typed);

@@ -64,9 +64,9 @@ TEST_F(MainWindow, AdminSeesTheWholeTreeTheHeaderAndTheMenu) {
   EXPECT_TRUE(all[1]->isSeparator());
   QStringList captions;
   for (QAction* a : w.supervisorActions()) captions << a->text();
-  EXPECT_EQ(captions, QStringList({"ADMIN - [Administrador Sistema]", "SUP1 - [Sara Um]",
-                                   "SUP2 - [Saulo Dois]", "SUP3 - [Sonia Tres]",
-                                   "VELHO - [Velho V]"}));
+  EXPECT_EQ(captions,
+            QStringList({"ADMIN - [Administrador Sistema]", "SUP1 - [Sara Um]",
+                         "SUP2 - [Saulo Dois]", "SUP3 - [Sonia Tres]", "VELHO - [Velho V]"}));
   EXPECT_EQ(visibleTargets(), QStringList({"SUP1", "SUP2", "SUP3", "VELHO"}));
 
   EXPECT_TRUE(senha_->USUARIO->active());
@@ -84,10 +84,8 @@ TEST_F(MainWindow, EditButtonAndMenuFollowTheSelection) {
     QStringList targets;
   } cases[] = {
       {2, true, {"SUP2", "SUP3", "VELHO"}},  // himself: not himself, not ADMIN
-      {1, false, {"SUP1", "SUP2", "SUP3", "VELHO"}},
-      {3, false, {"SUP1", "SUP3", "VELHO"}},
-      {4, true, {"ADMIN", "SUP2", "SUP3", "VELHO"}},
-      {6, true, {"ADMIN", "SUP2", "VELHO"}},
+      {1, false, {"SUP1", "SUP2", "SUP3", "VELHO"}},  {3, false, {"SUP1", "SUP3", "VELHO"}},
+      {4, true, {"ADMIN", "SUP2", "SUP3", "VELHO"}},  {6, true, {"ADMIN", "SUP2", "VELHO"}},
       {7, false, {"ADMIN", "SUP1", "SUP2", "VELHO"}},  // under SUP3: not a direct subordinate
   };
   for (const Case& c : cases) {
@@ -160,8 +158,9 @@ TEST_F(MainWindow, RefusedTransfersLeaveTreeAndDatabaseAlone) {
   } cases[] = {
       {1, "SUP2", 0, "Atenção! O usuário ADMIN não pode ser transferido!"},
       {3, "SUP3", 0, "Atenção! Você não tem permissão para transferir esse usuário!"},
-      {2, "SUP3", 0, "Atenção! Um supervisor não pode ser transferido para seu próprio "
-                     "subordinado!"},
+      {2, "SUP3", 0,
+       "Atenção! Um supervisor não pode ser transferido para seu próprio "
+       "subordinado!"},
       {4, nullptr, 5, "Atenção! \rO usuário \"Ana A não é um supervisor.\rEscolha"},
   };
   for (const Case& c : cases) {
@@ -171,8 +170,10 @@ TEST_F(MainWindow, RefusedTransfersLeaveTreeAndDatabaseAlone) {
     {
       ScriptedDialogs dialogs;
       dialogs.expectMessage(QString::fromUtf8(c.message));
-      if (c.target) target(QString::fromUtf8(c.target))->trigger();
-      else window_->TreeUserDragDrop(row(c.dropOn));
+      if (c.target)
+        target(QString::fromUtf8(c.target))->trigger();
+      else
+        window_->TreeUserDragDrop(row(c.dropOn));
       ASSERT_EQ(dialogs.shown().size(), 1u) << c.row;
       EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Transferência para outro Supervisor"));
       EXPECT_EQ(dialogs.shown()[0].kind, pf::MsgKind::Error);
@@ -191,8 +192,8 @@ TEST_F(MainWindow, DropRuleAndMoveByDrop) {
     int target;
     bool accepted;
   } cases[] = {
-      {tree, 3, true},     {tree, 1, true},   {tree, 2, false},  // not onto himself
-      {tree, 6, false},    {tree, 7, false},  // nor his descendants at any depth
+      {tree, 3, true},     {tree, 1, true},           {tree, 2, false},  // not onto himself
+      {tree, 6, false},    {tree, 7, false},           // nor his descendants at any depth
       {nullptr, 3, false}, {window_.get(), 3, false},  // only from the tree itself
   };
   for (const Case& c : cases)

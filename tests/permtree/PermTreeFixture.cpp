@@ -31,12 +31,14 @@ class QtApp final : public ::testing::Environment {
 QStringList rightsOf(pf::Sql& sql, int user) {
   QStringList out;
   sql.setSql(QStringLiteral("select MODULOID, TUDO from USUARIO_MODULO where USUARIOID = %1 "
-                                "order by MODULOID").arg(user));
+                            "order by MODULOID")
+                 .arg(user));
   for (sql.execQuery(); !sql.eof(); sql.next())
-    out << QStringLiteral("M%1:%2").arg(sql.field(0).asInteger()).arg(
-               sql.field(1).isNull() ? QStringLiteral("-") : sql.field(1).asString());
+    out << QStringLiteral("M%1:%2")
+               .arg(sql.field(0).asInteger())
+               .arg(sql.field(1).isNull() ? QStringLiteral("-") : sql.field(1).asString());
   sql.setSql(QStringLiteral("select ROTINAID, STATUS from USUARIO_ROTINA where USUARIOID = %1 "
-                                "order by ROTINAID")
+                            "order by ROTINAID")
                  .arg(user));
   for (sql.execQuery(); !sql.eof(); sql.next())
     out << QStringLiteral("R%1:%2").arg(sql.field(0).asInteger()).arg(sql.field(1).asInteger());
@@ -88,18 +90,23 @@ QStringList seed() {
     const char* nome;
     int ativo;
   } routines[] = {
-      {101, 1, 10, "0", "Cadastros", 1},    {102, 1, 11, "10", "Clientes", 1},
-      {103, 1, 12, "11", "Contatos", 1},    {104, 1, 13, "10", "Fornecedores", 1},
-      {105, 1, 14, "10", "Inativa", 0},     {106, 1, 20, "0", "Movimento", 1},
-      {107, 1, 30, "0", "Antiga", 0},       {108, 1, 40, "null", "Relatórios", 1},
-      {201, 8, 1, "0", "Balancete", 1},     {202, 8, 2, "0", "DRE", 1},
+      {101, 1, 10, "0", "Cadastros", 1}, {102, 1, 11, "10", "Clientes", 1},
+      {103, 1, 12, "11", "Contatos", 1}, {104, 1, 13, "10", "Fornecedores", 1},
+      {105, 1, 14, "10", "Inativa", 0},  {106, 1, 20, "0", "Movimento", 1},
+      {107, 1, 30, "0", "Antiga", 0},    {108, 1, 40, "null", "Relatórios", 1},
+      {201, 8, 1, "0", "Balancete", 1},  {202, 8, 2, "0", "DRE", 1},
       {301, 15, 1, "0", "Rotina X", 1},
   };
   for (const R& r : routines)
-    s << QStringLiteral("insert into ROTINA (ID, MODULOID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, "
-                        "ATIVO, STATUS) values (%1, %2, %3, %4, '%5', %6, 0)")
-             .arg(r.id).arg(r.modulo).arg(r.index).arg(QString::fromLatin1(r.owner))
-             .arg(QString::fromUtf8(r.nome)).arg(r.ativo);
+    s << QStringLiteral(
+             "insert into ROTINA (ID, MODULOID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, "
+             "ATIVO, STATUS) values (%1, %2, %3, %4, '%5', %6, 0)")
+             .arg(r.id)
+             .arg(r.modulo)
+             .arg(r.index)
+             .arg(QString::fromLatin1(r.owner))
+             .arg(QString::fromUtf8(r.nome))
+             .arg(r.ativo);
   s << "insert into USUARIO_MODULO values (1, 3, null)"
     << "insert into USUARIO_MODULO values (1, 1, 'S')"
     << "insert into USUARIO_MODULO values (1, 8, 'S')"
@@ -150,9 +157,10 @@ std::map<QString, QString> PermTreeTest::shape() const {
   std::map<QString, QString> out;
   view_->forEachNode([&](QStandardItem& n) {
     const Qt::CheckState s = n.checkState();
-    out[TPermissionTree::NodePath(&n)] =
-        QString(s == Qt::Checked ? u'+' : s == Qt::PartiallyChecked ? u'~' : u'-') +
-        (n.isEnabled() ? u'e' : u'd');
+    out[TPermissionTree::NodePath(&n)] = QString(s == Qt::Checked            ? u'+'
+                                                 : s == Qt::PartiallyChecked ? u'~'
+                                                                             : u'-') +
+                                         (n.isEnabled() ? u'e' : u'd');
   });
   return out;
 }

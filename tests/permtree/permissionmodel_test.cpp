@@ -30,11 +30,10 @@ TEST_F(PermTreeTest, BuildPlacesModulesByNameAndActiveRoutinesUnderTheirOwners) 
   // under them; a null owner counts as a top routine; module 15 has no catalogue entry.
   EXPECT_EQ(treeRows(model_->TREE),
             QStringList({"0|0|8|Kelvo Balanço|2", "0:0|201|8|Balancete|0", "0:1|202|8|DRE|0",
-                         "1|0|1|Kelvo Caixa|3", "1:0|101|1|Cadastros|2",
-                         "1:0:0|102|1|Clientes|1", "1:0:0:0|103|1|Contatos|0",
-                         "1:0:1|104|1|Fornecedores|0", "1:1|106|1|Movimento|0",
-                         "1:2|108|1|Relatórios|0", "2|0|15||1", "2:0|301|15|Rotina X|0",
-                         "3|0|9|Kelvo Trâmite Free|0"}));
+                         "1|0|1|Kelvo Caixa|3", "1:0|101|1|Cadastros|2", "1:0:0|102|1|Clientes|1",
+                         "1:0:0:0|103|1|Contatos|0", "1:0:1|104|1|Fornecedores|0",
+                         "1:1|106|1|Movimento|0", "1:2|108|1|Relatórios|0", "2|0|15||1",
+                         "2:0|301|15|Rotina X|0", "3|0|9|Kelvo Trâmite Free|0"}));
   EXPECT_TRUE(model_->DataErrors().isEmpty());
   // Every node carries its row's ids, found by its path.
   int nodes = 0;
@@ -43,8 +42,7 @@ TEST_F(PermTreeTest, BuildPlacesModulesByNameAndActiveRoutinesUnderTheirOwners) 
     ASSERT_TRUE(model_->LocatePath(TPermissionTree::NodePath(&n)));
     EXPECT_EQ(n.text(), model_->TREE.fieldByName("NAME")->asString());
     EXPECT_EQ(TPermissionCheckTree::routineId(n), model_->TREE.fieldByName("ID")->asInteger());
-    EXPECT_EQ(TPermissionCheckTree::moduleId(n),
-              model_->TREE.fieldByName("MODULOID")->asInteger());
+    EXPECT_EQ(TPermissionCheckTree::moduleId(n), model_->TREE.fieldByName("MODULOID")->asInteger());
   });
   EXPECT_EQ(nodes, model_->TREE.recordCount());
   EXPECT_EQ(TPermissionTree::NodePath(node("1:0:0:0")), "1:0:0:0");
@@ -87,8 +85,7 @@ TEST_F(PermTreeTest, LinksLeadingBackAreLeftOutAndReported) {
   EXPECT_EQ(agenda, QStringList({"0|0|12|Kelvo Agenda|2", "0:0|408|12|Zero|1",
                                  "0:0:0|401|12|Agenda|1", "0:0:0:0|402|12|Compromissos|1",
                                  "0:0:0:0:0|405|12|Lembretes|0", "0:1|401|12|Agenda|1",
-                                 "0:1:0|402|12|Compromissos|1",
-                                 "0:1:0:0|405|12|Lembretes|0"}));
+                                 "0:1:0|402|12|Compromissos|1", "0:1:0:0|405|12|Lembretes|0"}));
   const QStringList errors = model_->DataErrors();
   ASSERT_EQ(errors.size(), 5) << errors.join('\n').toStdString();
   EXPECT_TRUE(errors[0].contains(QStringLiteral("\"Zero\" (ID 408)")));
@@ -101,29 +98,29 @@ TEST_F(PermTreeTest, LinksLeadingBackAreLeftOutAndReported) {
 }
 
 TEST_F(PermTreeTest, RowsShowTheEditedRightsAndWhatTheGranterMayChange) {
-  const Shape adminSelf = {
-      {"0", "+d"},       {"0:0", "+d"}, {"0:1", "+d"}, {"1", "+d"},     {"1:0", "+d"},
-      {"1:0:0", "+d"},   {"1:0:0:0", "+d"},            {"1:0:1", "+d"}, {"1:1", "+d"},
-      {"1:2", "+d"},     {"2", "+d"},   {"2:0", "+d"}, {"3", "+d"}};
-  const Shape adminColab = {
-      {"0", "-e"},       {"0:0", "-e"}, {"0:1", "-e"}, {"1", "~e"},     {"1:0", "-e"},
-      {"1:0:0", "+e"},   {"1:0:0:0", "-e"},            {"1:0:1", "-e"}, {"1:1", "-e"},
-      {"1:2", "-e"},     {"2", "+e"},   {"2:0", "+e"}, {"3", "-e"}};
+  const Shape adminSelf = {{"0", "+d"},   {"0:0", "+d"},   {"0:1", "+d"},     {"1", "+d"},
+                           {"1:0", "+d"}, {"1:0:0", "+d"}, {"1:0:0:0", "+d"}, {"1:0:1", "+d"},
+                           {"1:1", "+d"}, {"1:2", "+d"},   {"2", "+d"},       {"2:0", "+d"},
+                           {"3", "+d"}};
+  const Shape adminColab = {{"0", "-e"},   {"0:0", "-e"},   {"0:1", "-e"},     {"1", "~e"},
+                            {"1:0", "-e"}, {"1:0:0", "+e"}, {"1:0:0:0", "-e"}, {"1:0:1", "-e"},
+                            {"1:1", "-e"}, {"1:2", "-e"},   {"2", "+e"},       {"2:0", "+e"},
+                            {"3", "-e"}};
   // SUP holds CAIXA in part (Cadastros in part, Clientes and Movimento whole) and
   // TRAMITE whole; nothing of BALANCO or OUTRO.
-  const Shape supColab = {
-      {"0", "-d"},       {"0:0", "-d"}, {"0:1", "-d"}, {"1", "~e"},     {"1:0", "-e"},
-      {"1:0:0", "+e"},   {"1:0:0:0", "-d"},            {"1:0:1", "-d"}, {"1:1", "-e"},
-      {"1:2", "-d"},     {"2", "+d"},   {"2:0", "+d"}, {"3", "-e"}};
-  const Shape supSelf = {
-      {"0", "-d"},       {"0:0", "-d"}, {"0:1", "-d"}, {"1", "~d"},     {"1:0", "~d"},
-      {"1:0:0", "+d"},   {"1:0:0:0", "-d"},            {"1:0:1", "-d"}, {"1:1", "+d"},
-      {"1:2", "-d"},     {"2", "-d"},   {"2:0", "-d"}, {"3", "+d"}};
+  const Shape supColab = {{"0", "-d"},   {"0:0", "-d"},   {"0:1", "-d"},     {"1", "~e"},
+                          {"1:0", "-e"}, {"1:0:0", "+e"}, {"1:0:0:0", "-d"}, {"1:0:1", "-d"},
+                          {"1:1", "-e"}, {"1:2", "-d"},   {"2", "+d"},       {"2:0", "+d"},
+                          {"3", "-e"}};
+  const Shape supSelf = {{"0", "-d"},   {"0:0", "-d"},   {"0:1", "-d"},     {"1", "~d"},
+                         {"1:0", "~d"}, {"1:0:0", "+d"}, {"1:0:0:0", "-d"}, {"1:0:1", "-d"},
+                         {"1:1", "+d"}, {"1:2", "-d"},   {"2", "-d"},       {"2:0", "-d"},
+                         {"3", "+d"}};
   // COLAB shown with OUTRO's profile (BALANCO whole).
-  const Shape supColabAsOutro = {
-      {"0", "+d"},       {"0:0", "+d"}, {"0:1", "+d"}, {"1", "-e"},     {"1:0", "-e"},
-      {"1:0:0", "-e"},   {"1:0:0:0", "-d"},            {"1:0:1", "-d"}, {"1:1", "-e"},
-      {"1:2", "-d"},     {"2", "-d"},   {"2:0", "-d"}, {"3", "-e"}};
+  const Shape supColabAsOutro = {{"0", "+d"},   {"0:0", "+d"},   {"0:1", "+d"},     {"1", "-e"},
+                                 {"1:0", "-e"}, {"1:0:0", "-e"}, {"1:0:0:0", "-d"}, {"1:0:1", "-d"},
+                                 {"1:1", "-e"}, {"1:2", "-d"},   {"2", "-d"},       {"2:0", "-d"},
+                                 {"3", "-e"}};
   struct Case {
     const char* name;
     int logged, edited, rightsOf;
@@ -147,7 +144,8 @@ TEST_F(PermTreeTest, RowsShowTheEditedRightsAndWhatTheGranterMayChange) {
     for (model_->TREE.first(); !model_->TREE.eof(); model_->TREE.next()) {
       const QString path = model_->TREE.fieldByName("PARENTINDEX")->asString();
       EXPECT_EQ(TPermissionCheckTree::checkedOf(node(path)->checkState()),
-                model_->TREE.fieldByName("CHECKED")->asInteger()) << path.toStdString();
+                model_->TREE.fieldByName("CHECKED")->asInteger())
+          << path.toStdString();
       EXPECT_EQ(node(path)->isEnabled(), model_->TREE.fieldByName("ENABLED")->asInteger() != 0);
     }
     // Every right shown belongs to the edited user, whoever it was read from.
@@ -175,8 +173,7 @@ TEST_F(PermTreeTest, RightsTablesHoldModuleAndRoutineRights) {
   EXPECT_EQ(rows(model_->ROTINA_SUPERVISOR),
             QStringList({"0|2|1|N|2", "0|2|3||2", "0|2|9|S|1", "101|2|0|N|2", "102|2|0|N|1",
                          "106|2|0|N|1"}));
-  EXPECT_EQ(rows(model_->ROTINA_USUARIO),
-            QStringList({"0|3|15|S|1", "0|3|1|N|2", "102|3|0|N|1"}));
+  EXPECT_EQ(rows(model_->ROTINA_USUARIO), QStringList({"0|3|15|S|1", "0|3|1|N|2", "102|3|0|N|1"}));
   // CanGrant and GrantedState answer for the current row.
   ASSERT_TRUE(model_->LocatePath("1:0"));
   EXPECT_EQ(model_->CanGrant(), 2);
@@ -251,8 +248,7 @@ TEST_F(PermTreeTest, AFailingStatementMidSaveLeavesTheStoredRightsOnceRolledBack
   view_->toggle(node("1:1"));
   model_->SavePermissions();
   db_->defaultTransaction()->commit();
-  EXPECT_EQ(committed(3),
-            QStringList({"M1:N", "M15:S", "R101:1", "R102:1", "R104:1", "R301:1"}));
+  EXPECT_EQ(committed(3), QStringList({"M1:N", "M15:S", "R101:1", "R102:1", "R104:1", "R301:1"}));
 }
 
 TEST_F(PermTreeTest, StatementsRunInTheActiveTransaction) {

@@ -15,7 +15,9 @@ TEST(Cp1252, MapsTheSpecialRangeAndLatin1) {
   } cases[] = {
       {QStringLiteral("USUÁRIOS"), QByteArray("USU\xC1RIOS")},
       {QStringLiteral("€"), QByteArray("\x80")},
-      {QStringLiteral("“ação”"), QByteArray("\x93" "a\xE7\xE3o" "\x94")},
+      {QStringLiteral("“ação”"), QByteArray("\x93"
+                                            "a\xE7\xE3o"
+                                            "\x94")},
       {QStringLiteral("Œœ™"), QByteArray("\x8C\x9C\x99")},
   };
   for (const Case& c : cases) {

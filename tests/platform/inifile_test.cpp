@@ -1,5 +1,5 @@
-#include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "platform/Errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,8 +81,9 @@ TEST_F(IniFileTest, TextIsStoredInWindows1252) {
 }
 
 TEST_F(IniFileTest, OtherContentIsKeptOnWrite) {
-  put(path(), "; made by another program\r\nstray=1\r\n[CONNECTION]\r\nDATABASENAME=srv:/a.fdb\r\n"
-              "[AUTOLOGIN]\r\nUSER=ADMIN\r\n");
+  put(path(),
+      "; made by another program\r\nstray=1\r\n[CONNECTION]\r\nDATABASENAME=srv:/a.fdb\r\n"
+      "[AUTOLOGIN]\r\nUSER=ADMIN\r\n");
   pf::IniFile ini(path());
   ini.writeString("connection", "DATABASENAME", "srv:/b.fdb");
   ini.writeString("NEW", "K", "v");
@@ -144,9 +145,8 @@ TEST_F(IniFileTest, IntegersAndBooleans) {
     const char* text;
     int expected;
   } cases[] = {
-      {"42", 42},     {"-17", -17}, {" 8 ", 8},          {"0x1F", 31},  {"$ff", 255},
-      {"12abc", -1},  {"", -1},     {"abc", -1},         {"99999999999", -1},
-      {"+5", 5},      {"-0x10", -16},
+      {"42", 42}, {"-17", -17}, {" 8 ", 8},          {"0x1F", 31}, {"$ff", 255},   {"12abc", -1},
+      {"", -1},   {"abc", -1},  {"99999999999", -1}, {"+5", 5},    {"-0x10", -16},
   };
   pf::IniFile ini(path());
   for (const Case& c : cases) {

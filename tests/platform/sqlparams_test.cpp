@@ -10,16 +10,22 @@ TEST(NamedParams, Rewriting) {
     QStringList names;
   } cases[] = {
       {"select * from T where ID = :id", "select * from T where ID = ?", {"ID"}, {"ID"}},
-      {"update T set A = :A where A = :a or B = :Old_A", "update T set A = ? where A = ? or B = ?",
-       {"A", "A", "OLD_A"}, {"A", "OLD_A"}},
+      {"update T set A = :A where A = :a or B = :Old_A",
+       "update T set A = ? where A = ? or B = ?",
+       {"A", "A", "OLD_A"},
+       {"A", "OLD_A"}},
       {"select ':X' from T where Y = :Y", "select ':X' from T where Y = ?", {"Y"}, {"Y"}},
       {"select 'it''s :X' , :Z from T", "select 'it''s :X' , ? from T", {"Z"}, {"Z"}},
       {"select \"A:B\" from T -- :C\nwhere D=:D /* :E */",
-       "select \"A:B\" from T -- :C\nwhere D=? /* :E */", {"D"}, {"D"}},
+       "select \"A:B\" from T -- :C\nwhere D=? /* :E */",
+       {"D"},
+       {"D"}},
       {"select :1 from T", "select :1 from T", {}, {}},
       {"select 'open :X", "select 'open :X", {}, {}},
       {"select /* open :X", "select /* open :X", {}, {}},
-      {"insert into T values (:USU$1, :_X)", "insert into T values (?, ?)", {"USU$1", "_X"},
+      {"insert into T values (:USU$1, :_X)",
+       "insert into T values (?, ?)",
+       {"USU$1", "_X"},
        {"USU$1", "_X"}},
   };
   for (const Case& c : cases) {

@@ -106,7 +106,8 @@ TEST_F(Statement, AccentsTravelAsWindows1252Bytes) {
   sql_.execQuery();
   run(QStringLiteral("insert into T (ID, NOME) values (2, 'Configuração')"));
   // OCTET_LENGTH counts the stored bytes: one per character in Windows-1252.
-  run(QStringLiteral("select octet_length(NOME), cast(NOME as varchar(40) character set octets) "
+  run(
+      QStringLiteral("select octet_length(NOME), cast(NOME as varchar(40) character set octets) "
                      "from T order by ID"));
   EXPECT_EQ(sql_.field(0).asInteger(), 8);
   EXPECT_EQ(sql_.field(1).asBytes(), QByteArray("USU\xC1RIOS"));
@@ -183,7 +184,8 @@ TEST_F(Statement, WalksACursorAndReportsTypeAndPlan) {
 
 TEST_F(Statement, ProcedureOutputIsTheResultRow) {
   sql_.setParamCheck(false);
-  run(QStringLiteral("create procedure DOBRO (X integer) returns (Y integer, T varchar(10)) "
+  run(
+      QStringLiteral("create procedure DOBRO (X integer) returns (Y integer, T varchar(10)) "
                      "as begin Y = :X * 2; T = 'ok'; end"));
   sql_.setParamCheck(true);
   db_->defaultTransaction()->commitRetaining();

@@ -54,17 +54,22 @@ TEST(AcessosDb, CreatesTheDemonstrationSet) {
   EXPECT_EQ(level.out, "COMMON.SQL 1.08\n");
 
   auto db = open(name);
-  EXPECT_EQ(column(*db, "select USUARIO from USUARIO where SUPERVISOR = 'T' and ID > 1 "
-                        "and SUPERVISORID = 1 order by ID").size(), 5);
+  EXPECT_EQ(column(*db,
+                   "select USUARIO from USUARIO where SUPERVISOR = 'T' and ID > 1 "
+                   "and SUPERVISORID = 1 order by ID")
+                .size(),
+            5);
   const int collaborators =
       scalar(*db, "select count(*) from USUARIO where SUPERVISOR = 'F'").toInt();
   EXPECT_GE(collaborators, 35);
   EXPECT_LE(collaborators, 45);
   EXPECT_GT(scalar(*db, "select count(*) from USUARIO where DESATIVADO = 'T'").toInt(), 0);
   // Every collaborator answers to one of the supervisors.
-  EXPECT_EQ(scalar(*db, "select count(*) from USUARIO U where U.SUPERVISOR = 'F' and not exists "
-                        "(select 1 from USUARIO S where S.ID = U.SUPERVISORID and "
-                        "S.SUPERVISOR = 'T' and S.ID > 1)"), "0");
+  EXPECT_EQ(scalar(*db,
+                   "select count(*) from USUARIO U where U.SUPERVISOR = 'F' and not exists "
+                   "(select 1 from USUARIO S where S.ID = U.SUPERVISORID and "
+                   "S.SUPERVISOR = 'T' and S.ID > 1)"),
+            "0");
   // Supervisors may use the user manager; passwords are upper-case MD5 of "1234".
   EXPECT_EQ(scalar(*db, "select count(*) from USUARIO_MODULO where MODULOID = 3 and TUDO is null"),
             "5");
@@ -75,24 +80,29 @@ TEST(AcessosDb, CreatesTheDemonstrationSet) {
   // The catalogue's modules, with routines three levels deep.
   EXPECT_EQ(column(*db, "select ID from MODULO order by ID"),
             QStringList({"1", "3", "8", "9", "10", "12", "13"}));
-  EXPECT_EQ(column(*db, "select distinct MODULOID from ROTINA R where exists (select 1 from "
-                        "ROTINA P join ROTINA G on G.MODULOID = P.MODULOID and G.CTRL_INDEX = "
-                        "P.CTRL_INDEX_OWNER and G.CTRL_INDEX_OWNER = 0 where P.MODULOID = "
-                        "R.MODULOID and P.CTRL_INDEX = R.CTRL_INDEX_OWNER) order by 1"),
+  EXPECT_EQ(column(*db,
+                   "select distinct MODULOID from ROTINA R where exists (select 1 from "
+                   "ROTINA P join ROTINA G on G.MODULOID = P.MODULOID and G.CTRL_INDEX = "
+                   "P.CTRL_INDEX_OWNER and G.CTRL_INDEX_OWNER = 0 where P.MODULOID = "
+                   "R.MODULOID and P.CTRL_INDEX = R.CTRL_INDEX_OWNER) order by 1"),
             QStringList({"1", "8", "9", "10", "12", "13"}));
-  EXPECT_EQ(scalar(*db, "select count(*) from ROTINA R where R.CTRL_INDEX_OWNER <> 0 and not "
-                        "exists (select 1 from ROTINA P where P.MODULOID = R.MODULOID and "
-                        "P.CTRL_INDEX = R.CTRL_INDEX_OWNER)"), "0");
+  EXPECT_EQ(scalar(*db,
+                   "select count(*) from ROTINA R where R.CTRL_INDEX_OWNER <> 0 and not "
+                   "exists (select 1 from ROTINA P where P.MODULOID = R.MODULOID and "
+                   "P.CTRL_INDEX = R.CTRL_INDEX_OWNER)"),
+            "0");
   // Both kinds of module right, both routine statuses.
   EXPECT_EQ(column(*db, "select distinct TUDO from USUARIO_MODULO where MODULOID <> 3 order by 1"),
             QStringList({"N", "S"}));
   EXPECT_EQ(column(*db, "select distinct STATUS from USUARIO_ROTINA order by 1"),
             QStringList({"1", "2"}));
   // Nobody holds a module his supervisor lacks.
-  EXPECT_EQ(scalar(*db, "select count(*) from USUARIO_MODULO UM join USUARIO U on U.ID = "
-                        "UM.USUARIOID where U.SUPERVISORID > 1 and not exists (select 1 from "
-                        "USUARIO_MODULO S where S.USUARIOID = U.SUPERVISORID and S.MODULOID = "
-                        "UM.MODULOID)"), "0");
+  EXPECT_EQ(scalar(*db,
+                   "select count(*) from USUARIO_MODULO UM join USUARIO U on U.ID = "
+                   "UM.USUARIOID where U.SUPERVISORID > 1 and not exists (select 1 from "
+                   "USUARIO_MODULO S where S.USUARIOID = U.SUPERVISORID and S.MODULOID = "
+                   "UM.MODULOID)"),
+            "0");
 
   const ToolRun again = tool({"create", name});
   EXPECT_EQ(again.code, 1);

@@ -48,7 +48,8 @@ void each(pf::Database& db, const QString& text, Row&& row, pf::Transaction* giv
 
 QStringList column(pf::Database& db, const QString& text, pf::Transaction* tr) {
   QStringList out;
-  each(db, text, [&](pf::Sql& s) { out << s.field(0).asString(); }, tr);
+  each(
+      db, text, [&](pf::Sql& s) { out << s.field(0).asString(); }, tr);
   return out;
 }
 
@@ -88,9 +89,9 @@ QStringList catalogue(pf::Database& db) {
        "order by i.rdb$index_name, s.rdb$field_position",
        [&](pf::Sql& s) {
          const QString name = s.field(0).asString();
-         indexHead[name] = QStringLiteral("INDEX %1 %2on %3")
-                               .arg(name, s.field(2).asInteger() ? "unique " : "",
-                                    s.field(1).asString());
+         indexHead[name] =
+             QStringLiteral("INDEX %1 %2on %3")
+                 .arg(name, s.field(2).asInteger() ? "unique " : "", s.field(1).asString());
          indexColumns[name] << s.field(3).asString();
        });
   for (const auto& [name, head] : indexHead)
@@ -116,8 +117,9 @@ QStringList catalogue(pf::Database& db) {
          out << line;
        });
 
-  for (const QString& g : column(db, "select trim(rdb$generator_name) from rdb$generators "
-                                     "where coalesce(rdb$system_flag, 0) = 0 order by 1"))
+  for (const QString& g : column(db,
+                                 "select trim(rdb$generator_name) from rdb$generators "
+                                 "where coalesce(rdb$system_flag, 0) = 0 order by 1"))
     out << QStringLiteral("GENERATOR ") + g;
 
   each(db,

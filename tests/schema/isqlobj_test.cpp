@@ -87,16 +87,20 @@ TEST(ParseScript, Splits) {
        "select A,\n\n   B\nfrom T;\n\ndelete from T;",
        {"select A,\r\n   B\r\nfrom T", "delete from T"}},
       {"an open comment continues into the statement after it",
-       "/* header\n more */ select 1\nfrom T;", {"select 1 from T"}},
+       "/* header\n more */ select 1\nfrom T;",
+       {"select 1 from T"}},
       {"a comment line that closes itself is skipped",
-       "/* one line */\nselect 2 from T;", {"select 2 from T"}},
+       "/* one line */\nselect 2 from T;",
+       {"select 2 from T"}},
       {"a close on a line of its own joins the last statement",
-       "select 3 from T /* c\n*/", {"select 3 from T /* c*/"}},
-      {"a stray close with nothing collected is dropped", "*/\nselect 4 from T;",
+       "select 3 from T /* c\n*/",
+       {"select 3 from T /* c*/"}},
+      {"a stray close with nothing collected is dropped",
+       "*/\nselect 4 from T;",
        {"select 4 from T"}},
       {"a line with a comment and no terminator is one statement",
-       "select 5 from T /* why */\nselect 6 from T;", {"select 5 from T /* why */",
-                                                       "select 6 from T"}},
+       "select 5 from T /* why */\nselect 6 from T;",
+       {"select 5 from T /* why */", "select 6 from T"}},
       {"a terminator before a comment ends the line's statement",
        "update T set A = 1; /* note */\nselect 7\nfrom T; /* end */",
        {"update T set A = 1 /* note */", "select 7\r\nfrom T /* end */"}},
@@ -104,7 +108,8 @@ TEST(ParseScript, Splits) {
        "insert into T values ('a;b');\ninsert into T\nvalues ('c;d');",
        {"insert into T values ('a;b')", "insert into T\r\nvalues ('c;d')"}},
       {"the end of the script ends the statement", "select 8\nfrom T", {"select 8\r\nfrom T"}},
-      {"an empty new terminator keeps the old one", "set term ;\nselect 9 from T;",
+      {"an empty new terminator keeps the old one",
+       "set term ;\nselect 9 from T;",
        {"select 9 from T"}},
   };
   for (const Case& c : cases)
@@ -166,7 +171,9 @@ TEST(ISQLRunner, RoutesStatementsAndReports) {
   EXPECT_TRUE(stats[0].startsWith("Execution Time (hh:mm:ss.ssss)~|00:00:"))
       << stats[0].toStdString();
   EXPECT_TRUE(QRegularExpression(R"(^Prepare Time \(hh:mm:ss.ssss\)~\|\d\d:\d\d:\d\d:\d{4}$)")
-                  .match(stats[1]).hasMatch()) << stats[1].toStdString();
+                  .match(stats[1])
+                  .hasMatch())
+      << stats[1].toStdString();
   EXPECT_EQ(stats[8], QStringLiteral("Plan~|PLAN (T NATURAL)"));  // of the update
   EXPECT_EQ(stats[9], QStringLiteral("Records Fetched~|1"));
   r.run("SET TERM ^ ;");
@@ -186,8 +193,8 @@ TEST(ISQLRunner, StatisticsReadTheServersCounters) {
   const QStringList stats = r.obj.StatisticsList();
   ASSERT_EQ(stats.size(), 10);
   EXPECT_EQ(stats[3], "Current Memory~|" + QString::number(r.obj.CurrentMemory()));
-  EXPECT_EQ(stats[4], "Delta Memory~|" +
-                          QString::number(r.obj.CurrentMemory() - r.obj.StartingMemory()));
+  EXPECT_EQ(stats[4],
+            "Delta Memory~|" + QString::number(r.obj.CurrentMemory() - r.obj.StartingMemory()));
   EXPECT_EQ(stats[5], "Number of Buffers~|" + QString::number(r.obj.Buffers()));
 }
 
@@ -215,15 +222,18 @@ TEST(ISQLRunner, AutoDDLOffKeepsTheDDLTransactionOpenUntilCommit) {
   EXPECT_FALSE(r.ddl.inTransaction());
   EXPECT_FALSE(r.obj.AutoDDL());
   EXPECT_EQ(r.events.first(), QStringLiteral("8/15/false"));
-  EXPECT_EQ(scalar(r.db, "select count(*) from rdb$relations where rdb$relation_name "
-                         "in ('A', 'B')"), 2);
+  EXPECT_EQ(scalar(r.db,
+                   "select count(*) from rdb$relations where rdb$relation_name "
+                   "in ('A', 'B')"),
+            2);
 }
 
 TEST(ISQLRunner, RollbackUndoesUncommittedWork) {
   TempDatabase tmp;
   Runner r(tmp);
-  r.run("create table A (X integer);\ninsert into A values (1);\nrollback;\n"
-        "insert into A values (2);\ncommit;");
+  r.run(
+      "create table A (X integer);\ninsert into A values (1);\nrollback;\n"
+      "insert into A values (2);\ncommit;");
   EXPECT_EQ(scalar(r.db, "select sum(X) from A"), 2);
 }
 
@@ -263,11 +273,9 @@ TEST(ISQLRunner, FirstFailureStopsWithKindAndStatement) {
 TEST(ISQLRunner, DDLFailureRollsBackTheDDLTransaction) {
   TempDatabase tmp;
   Runner r(tmp);
-  EXPECT_THROW(r.run("create table A (X integer);\ncreate table A (X integer);"),
-               EISQLException);
+  EXPECT_THROW(r.run("create table A (X integer);\ncreate table A (X integer);"), EISQLException);
   EXPECT_FALSE(r.ddl.inTransaction());
-  EXPECT_EQ(scalar(r.db, "select count(*) from rdb$relations where rdb$relation_name = 'A'"),
-            1);
+  EXPECT_EQ(scalar(r.db, "select count(*) from rdb$relations where rdb$relation_name = 'A'"), 1);
 }
 
 TEST(ISQLRunner, SelectWithoutDatasetRunsAndDatasetOpensTheQuery) {
@@ -354,17 +362,17 @@ TEST(ISQLRunner, CreatesConnectsAndDropsDatabases) {
   obj.OnISQLEvent = [&](int e, int s, const QVariant& d, pf::Database*) {
     events << QStringLiteral("%1/%2/%3").arg(e).arg(s).arg(d.toString());
   };
-  obj.setQuery({"CREATE DATABASE \"" + path + "\" USER \"SYSDBA\" PASSWORD \"" + pw +
-                    "\" PAGE_SIZE 4096;",
-                "create table A (X integer);", "insert into A values (1);", "commit;",
-                "CONNECT '" + path + "' USER 'SYSDBA' PASSWORD '" + pw + "';",
-                "insert into A values (2);", "commit;"});
+  obj.setQuery(
+      {"CREATE DATABASE \"" + path + "\" USER \"SYSDBA\" PASSWORD \"" + pw + "\" PAGE_SIZE 4096;",
+       "create table A (X integer);", "insert into A values (1);", "commit;",
+       "CONNECT '" + path + "' USER 'SYSDBA' PASSWORD '" + pw + "';", "insert into A values (2);",
+       "commit;"});
   obj.Execute();
   EXPECT_TRUE(db.connected());
   EXPECT_EQ(db.databaseName(), path);
   EXPECT_EQ(scalar(db, "select sum(X) from A"), 3);
-  EXPECT_EQ(events, QStringList({"3/7/" + path, "3/0/" + path, "7/8/1", "4/8/false",
-                                 "2/7/" + path, "7/8/1", "4/8/false"}));
+  EXPECT_EQ(events, QStringList({"3/7/" + path, "3/0/" + path, "7/8/1", "4/8/false", "2/7/" + path,
+                                 "7/8/1", "4/8/false"}));
   obj.setQuery({"DROP DATABASE;"});
   obj.Execute();
   EXPECT_FALSE(db.connected());

@@ -3,9 +3,9 @@
 #include "app/dtmUserVersion.h"
 #include "versioning/CmBackupAuth.h"
 #include "versioning/CmControlVersion.h"
-#include "versioning/UpgradeConsent.h"
 #include "versioning/CmCreateDataBase.h"
 #include "versioning/CmScriptsSQL.h"
+#include "versioning/UpgradeConsent.h"
 
 #include "support/ScriptedDialogs.h"
 #include "support/TestDb.h"
@@ -61,9 +61,7 @@ void buildToLevel(const TempDatabase& tmp, int count) {
   ASSERT_TRUE(version.RunAllScripts(tmp.name()));
 }
 
-QString level(pf::Database& db) {
-  return scalar(db, "select NUMERO from VERSAO where ID = 1");
-}
+QString level(pf::Database& db) { return scalar(db, "select NUMERO from VERSAO where ID = 1"); }
 
 struct PrimaryKey {
   const char* table;
@@ -168,14 +166,15 @@ QStringList expectedCatalogue() {
     out << QStringLiteral("INDEX PK_%1 unique on %1(%2)").arg(k.table, k.columns);
   out << "INDEX USUARIO_01 unique on USUARIO(USUARIO)";
   for (const ForeignKey& f : foreign)
-    out << QStringLiteral("CONSTRAINT %1 FOREIGN KEY on %2 index %1 references %3 update "
-                          "CASCADE delete %4")
+    out << QStringLiteral(
+               "CONSTRAINT %1 FOREIGN KEY on %2 index %1 references %3 update "
+               "CASCADE delete %4")
                .arg(f.name, f.table, f.target, f.onDelete);
   for (const PrimaryKey& k : keys)
     out << QStringLiteral("CONSTRAINT PK_%1 PRIMARY KEY on %1 index PK_%1").arg(k.table);
-  const char* withId[] = {"BANCO",   "CLIENTE", "CONTA_CORRENTE", "FORNECEDOR",
-                          "PARAMETROS", "PRODUTO", "ROTINA", "UNIDADE",
-                          "USUARIO", "USUARIO_LOG", "USUARIO_ROTINA"};
+  const char* withId[] = {"BANCO",      "CLIENTE",     "CONTA_CORRENTE", "FORNECEDOR",
+                          "PARAMETROS", "PRODUTO",     "ROTINA",         "UNIDADE",
+                          "USUARIO",    "USUARIO_LOG", "USUARIO_ROTINA"};
   for (const char* t : withId) out << QStringLiteral("GENERATOR GEN_%1_ID").arg(t);
   for (const char* t : withId)
     out << QStringLiteral("TRIGGER TG_%1 on %1 type 1 position 0").arg(t);
@@ -183,7 +182,8 @@ QStringList expectedCatalogue() {
          "PARAMETRO varchar(20), ANO smallint, MES smallint, out VALOR varchar(100))"
       << "PROCEDURE SETPARAMS(APELIDO varchar(8), USUARIO varchar(10), MODULO varchar(20), "
          "PARAMETRO varchar(20), ANO smallint, MES smallint, VALOR varchar(100))"
-      << "FUNCTION LTRIM ib_udf IB_UDF_ltrim" << "FUNCTION STRLEN ib_udf IB_UDF_strlen"
+      << "FUNCTION LTRIM ib_udf IB_UDF_ltrim"
+      << "FUNCTION STRLEN ib_udf IB_UDF_strlen"
       << "FUNCTION SUBSTR ib_udf IB_UDF_substr";
   return out;
 }
@@ -192,8 +192,8 @@ QStringList expectedCatalogue() {
 
 TEST(VersionNumber, DropsDotsAndConverts) {
   const std::pair<const char*, int> cases[] = {
-      {"1.05", 105}, {"1.1", 11}, {"1.08", 108}, {"2", 2}, {"1.0.3", 103},
-      {"", 0},       {"1.x", 0},  {"beta", 0},
+      {"1.05", 105},  {"1.1", 11}, {"1.08", 108}, {"2", 2},
+      {"1.0.3", 103}, {"", 0},     {"1.x", 0},    {"beta", 0},
   };
   for (const auto& [text, number] : cases) EXPECT_EQ(VersionNumber(text), number) << text;
   EXPECT_LT(VersionNumber("1.1"), VersionNumber("1.05"));
@@ -283,10 +283,11 @@ TEST_F(NewDatabase, CatalogueMatchesTheDefinitions) {
 
 TEST_F(NewDatabase, SeedRows) {
   auto db = connect();
-  EXPECT_EQ(column(*db, "select ID || '|' || USUARIO || '|' || coalesce(SENHA, '<null>') || "
-                        "'|' || PRIMEIRO_NOME || '|' || ULTIMO_NOME || '|' || SUPERVISOR || "
-                        "'|' || SUPERVISORID || '|' || coalesce(DESATIVADO, '<null>') "
-                        "from USUARIO"),
+  EXPECT_EQ(column(*db,
+                   "select ID || '|' || USUARIO || '|' || coalesce(SENHA, '<null>') || "
+                   "'|' || PRIMEIRO_NOME || '|' || ULTIMO_NOME || '|' || SUPERVISOR || "
+                   "'|' || SUPERVISORID || '|' || coalesce(DESATIVADO, '<null>') "
+                   "from USUARIO"),
             QStringList{"1|ADMIN|<null>|Administrador|Sistema|T|1|<null>"});
   EXPECT_EQ(column(*db, "select ID || '|' || MODULO from MODULO"), QStringList{"3|USUÁRIOS"});
   EXPECT_EQ(column(*db, "select USUARIOID || '|' || MODULOID || '|' || TUDO from USUARIO_MODULO"),
@@ -315,7 +316,7 @@ TEST_F(NewDatabase, ParametersUpdateOrInsertOnAllSixKeys) {
                                              : sql.fieldByName("VALOR").asString();
   };
   set(QString(""), "ADMIN", "ORDEM", 0, "1");
-  set(QVariant(), "ADMIN", "ORDEM", 0, "2");   // null alias matches the empty one
+  set(QVariant(), "ADMIN", "ORDEM", 0, "2");  // null alias matches the empty one
   set(QString("LOJA1"), "ADMIN", "ORDEM", 0, "3");
   set(QString("LOJA1"), "ADMIN", "ORDEM", 0, "4");
   set(QString(""), "ADMIN", "ORDEM", 2026, "5");
@@ -353,8 +354,9 @@ TEST_F(NewDatabase, TriggersFillIdsAndStampTheAuditLine) {
   EXPECT_EQ(scalar(*db, "select ID from UNIDADE", tr), "1");
   EXPECT_EQ(scalar(*db, "select ID from USUARIO where USUARIO = 'NOVO'", tr), "2");
   EXPECT_EQ(scalar(*db, "select ID from CLIENTE", tr), "1");
-  EXPECT_EQ(scalar(*db, "select count(*) from USUARIO_LOG where ID = 1 and DATA = current_date "
-                        "and HORA between dateadd(-1 minute to current_time) and current_time",
+  EXPECT_EQ(scalar(*db,
+                   "select count(*) from USUARIO_LOG where ID = 1 and DATA = current_date "
+                   "and HORA between dateadd(-1 minute to current_time) and current_time",
                    tr),
             "1");
   // Deleting the user takes his audit lines with him.
@@ -421,13 +423,13 @@ TEST_P(UpgradeFromLevel, CarriesTheDataOverToTheLastLevel) {
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(scalar(*db, "select TUDO from USUARIO_MODULO where USUARIOID = 2"),
               count < 8 ? "S" : "");
-    EXPECT_EQ(scalar(*db, "select CODIGO_CEDENTE from CONTA_CORRENTE"),
-              count < 5 ? "12345-6" : "");
+    EXPECT_EQ(scalar(*db, "select CODIGO_CEDENTE from CONTA_CORRENTE"), count < 5 ? "12345-6" : "");
     if (count < 3) {
-      EXPECT_EQ(column(*db, "select CODIGO || '|' || CNPJ_CPF || '|' || IE_RG || '|' || RESP || "
-                            "'|' || RG_RESP || '|' || TEL_DDD || '|' || TEL || '|' || "
-                            "coalesce(FAX_DDD, '') || '|' || CEL_DDD || '|' || CEL || '|' || "
-                            "IMP_NF from CLIENTE order by ID"),
+      EXPECT_EQ(column(*db,
+                       "select CODIGO || '|' || CNPJ_CPF || '|' || IE_RG || '|' || RESP || "
+                       "'|' || RG_RESP || '|' || TEL_DDD || '|' || TEL || '|' || "
+                       "coalesce(FAX_DDD, '') || '|' || CEL_DDD || '|' || CEL || '|' || "
+                       "IMP_NF from CLIENTE order by ID"),
                 QStringList({"00000007|12.345.678/0001|ISENTO|Maria|12.345.678|11|5555-0101|21|"
                              "123|9999-0000|S",
                              ""}));
@@ -457,7 +459,7 @@ std::function<int(QDialog&)> backupQuestion(bool makeBackup) {
 }
 
 // Opens the guard (which takes the backup as it shows) and presses the buttons given.
-std::function<int(QDialog&)> guard(std::vector<QPushButton* TClsControlVersion::*> presses) {
+std::function<int(QDialog&)> guard(std::vector<QPushButton * TClsControlVersion::*> presses) {
   return [presses](QDialog& d) {
     auto& g = static_cast<TClsControlVersion&>(d);
     g.show();
@@ -490,11 +492,12 @@ TEST(Upgrade, BackupFirstWhenAsked) {
       .expectMessage(kUpdated);
   TdmUserVersion version;
   EXPECT_TRUE(version.CheckVersion(tmp.name()));
-  const QStringList backups =
-      QDir(tmp.folder()).entryList({"test.fdb-*.gbk"}, QDir::Files);
+  const QStringList backups = QDir(tmp.folder()).entryList({"test.fdb-*.gbk"}, QDir::Files);
   ASSERT_EQ(backups.size(), 1);
   EXPECT_TRUE(QRegularExpression(R"(^test\.fdb-\d{4}-\d\d-\d\d-\d\d-\d\d\.gbk$)")
-                  .match(backups[0]).hasMatch()) << backups[0].toStdString();
+                  .match(backups[0])
+                  .hasMatch())
+      << backups[0].toStdString();
 }
 
 TEST(Upgrade, OtherConnectionsBlockTheStart) {
@@ -579,16 +582,15 @@ TEST_F(OwnScripts, LevelOneDotOneIsBelowOneDotOhFive) {
   tmp_.exec({"create table OWN (A integer)",
              "insert into VERSAO (ID, SCRIPT, NUMERO) values (2, 'OWN.SQL', '1.1')"});
   add("1.0", {"create table OWN (A integer);"});  // 10: not run again
-  add("1.05", {"alter table OWN add B integer;",
-               "update VERSAO set NUMERO = '1.05' where ID = 2;", "commit;"});
+  add("1.05", {"alter table OWN add B integer;", "update VERSAO set NUMERO = '1.05' where ID = 2;",
+               "commit;"});
   ScriptedDialogs dialogs;
   dialogs.expectMessage(kUpdated);
   EXPECT_TRUE(check()) << version_.LastError().toStdString();
   auto db = tmp_.connect();
   EXPECT_EQ(scalar(*db, "select NUMERO from VERSAO where ID = 2"), "1.05");
-  EXPECT_EQ(
-      scalar(*db, "select count(*) from rdb$relation_fields where rdb$relation_name = 'OWN'"),
-      "2");
+  EXPECT_EQ(scalar(*db, "select count(*) from rdb$relation_fields where rdb$relation_name = 'OWN'"),
+            "2");
 }
 
 TEST_F(OwnScripts, ScriptThatNeverWritesItsRowIsMissing) {
@@ -601,8 +603,8 @@ TEST_F(OwnScripts, ScriptThatNeverWritesItsRowIsMissing) {
 
 TEST_F(OwnScripts, FailingStatementStopsTheRun) {
   add("1.0", {"create table OWN (A integer not null primary key);",
-              "insert into VERSAO (ID, SCRIPT, NUMERO) values (2, 'OWN.SQL', '1.0');",
-              "commit;", "insert into OWN values (1);", "insert into OWN values (1);",
+              "insert into VERSAO (ID, SCRIPT, NUMERO) values (2, 'OWN.SQL', '1.0');", "commit;",
+              "insert into OWN values (1);", "insert into OWN values (1);",
               "insert into OWN values (2);", "commit;"});
   add("1.1", {"create table OWN2 (A integer);"});
   ScriptedDialogs dialogs;  // no success message

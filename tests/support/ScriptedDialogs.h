@@ -15,7 +15,7 @@ namespace testing_support {
 
 class ScriptedDialogs final : public pf::DialogService {
  public:
-  ScriptedDialogs();   // installs itself
+  ScriptedDialogs();            // installs itself
   ~ScriptedDialogs() override;  // uninstalls; fails on answers left unused
 
   // The next message must contain `textPart` and is answered with `answer`.

@@ -60,35 +60,38 @@ QByteArray elfFile(const ElfLayout& s) {
   const int sections = s.withNote ? 2 : 1;
 
   Writer w(s.bigEndian);
-  w.bytes.append("\x7f" "ELF", 4);
+  w.bytes.append(
+      "\x7f"
+      "ELF",
+      4);
   w.bytes.append(char(s.is64 ? 2 : 1)).append(char(s.bigEndian ? 2 : 1)).append(char(1));
   w.pad(16);
-  w.put(2, 2);                           // executable
-  w.put(s.is64 ? 62 : 3, 2);             // machine
-  w.put(1, 4);                           // version
-  w.put(0, s.is64 ? 8 : 4);              // entry
-  w.put(0, s.is64 ? 8 : 4);              // program headers
-  w.put(tableAt, s.is64 ? 8 : 4);        // section headers
-  w.put(0, 4);                           // flags
+  w.put(2, 2);                     // executable
+  w.put(s.is64 ? 62 : 3, 2);       // machine
+  w.put(1, 4);                     // version
+  w.put(0, s.is64 ? 8 : 4);        // entry
+  w.put(0, s.is64 ? 8 : 4);        // program headers
+  w.put(tableAt, s.is64 ? 8 : 4);  // section headers
+  w.put(0, 4);                     // flags
   w.put(headerSize, 2);
   w.put(0, 2);
   w.put(0, 2);
   w.put(entrySize, 2);
   w.put(sections, 2);
-  w.put(0, 2);                           // no section names
+  w.put(0, 2);  // no section names
   w.bytes.append(notes.bytes);
 
   const auto section = [&](std::uint32_t type, std::uint64_t offset, std::uint64_t size) {
     const int word = s.is64 ? 8 : 4;
     w.put(0, 4);
     w.put(type, 4);
-    w.put(type ? 2 : 0, word);           // allocated
+    w.put(type ? 2 : 0, word);  // allocated
     w.put(0, word);
     w.put(offset, word);
     w.put(size, word);
     w.put(0, 4);
     w.put(0, 4);
-    w.put(type ? 4 : 0, word);           // alignment
+    w.put(type ? 4 : 0, word);  // alignment
     w.put(0, word);
   };
   section(0, 0, 0);
@@ -111,8 +114,7 @@ int listenOnLoopback(int backlog, int* port) {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
   if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
-      ::listen(fd, backlog) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      ::listen(fd, backlog) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
     throw std::runtime_error("cannot listen on 127.0.0.1");
   *port = ntohs(a.sin_port);
   return fd;
@@ -126,8 +128,8 @@ bool readable(int fd, int ms) {
 void sendAll(int fd, const QByteArray& bytes) {
   qsizetype sent = 0;
   while (sent < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent),
-                             MSG_NOSIGNAL);
+    const ssize_t n =
+        ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
     if (n <= 0) return;
     sent += n;
   }

@@ -20,8 +20,8 @@ struct ElfLayout {
   bool withNote = true;
   QByteArray noteName = "Kelvo";
   std::uint32_t noteType = 1;
-  bool otherNoteFirst = false;       // a foreign note ahead of ours in the same section
-  std::uint64_t noteOffset = 0;      // 0: where the data really is
+  bool otherNoteFirst = false;   // a foreign note ahead of ours in the same section
+  std::uint64_t noteOffset = 0;  // 0: where the data really is
 };
 
 // The bytes of a minimal ELF file: header, one note section, the section table.
@@ -31,9 +31,9 @@ void writeFile(const QString& path, const QByteArray& bytes);
 class LocalHttpServer {
  public:
   enum class Mode {
-    Reply,    // status line, headers and body
-    Silent,   // reads the request and never answers
-    Hangup,   // closes the connection without a word
+    Reply,   // status line, headers and body
+    Silent,  // reads the request and never answers
+    Hangup,  // closes the connection without a word
   };
 
   explicit LocalHttpServer(QByteArray body = {}, Mode mode = Mode::Reply, int status = 200);

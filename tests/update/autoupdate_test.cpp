@@ -24,8 +24,8 @@
 
 using pf::MsgButton;
 using testing_support::ScriptedDialogs;
-using update_fixtures::ElfLayout;
 using update_fixtures::elfFile;
+using update_fixtures::ElfLayout;
 using update_fixtures::FullBacklog;
 using update_fixtures::LocalHttpServer;
 using update_fixtures::writeFile;
@@ -49,15 +49,13 @@ QCoreApplication& app() {
   static int argc = 1;
   static char name[] = "update_tests";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication* instance =
-      QCoreApplication::instance() ? QCoreApplication::instance()
-                                   : new QCoreApplication(argc, argv);
+  static QCoreApplication* instance = QCoreApplication::instance()
+                                          ? QCoreApplication::instance()
+                                          : new QCoreApplication(argc, argv);
   return *instance;
 }
 
-int threadNice() {
-  return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
-}
+int threadNice() { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))); }
 
 // The program's folder: the updater and the program, version 1.0.0.12.
 class UpdateCheck : public ::testing::Test {
@@ -119,9 +117,7 @@ TEST_F(UpdateCheck, NoHostSetMakesNoRequest) {
 TEST_F(UpdateCheck, AsksTheConfiguredHostForTheListWithTheTime) {
   LocalHttpServer server(list(program("3", "1.0.0.12")));
   ScriptedDialogs dialogs;
-  const struct {
-    QString host;
-  } cases[] = {{server.host()}, {"http://" + server.host() + "/"}};
+  const struct { QString host; } cases[] = {{server.host()}, {"http://" + server.host() + "/"}};
   for (const auto& c : cases) {
     writeFile(path("connection.ini"), "[AUTOUPDATE]\nHOST=" + c.host.toUtf8() + "\n");
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
@@ -153,17 +149,17 @@ TEST_F(UpdateCheck, IsNewerVersionComparesPaddedTexts) {
     bool newer;
   } cases[] = {
       {{1, 0, 0, 12}, "1.0.0.12", false},
-      {{1, 0, 0, 12}, "1.0.0.9", false},    // 0012 sorts after 0009
+      {{1, 0, 0, 12}, "1.0.0.9", false},  // 0012 sorts after 0009
       {{1, 0, 0, 12}, "1.0.1.0", true},
       {{1, 0, 0, 12}, "1.0.0.13", true},
       {{1, 0, 0, 12}, "2.0.0.0", true},
       {{1, 0, 0, 12}, "0.9.9.99", false},
-      {{1, 0, 0, 12}, "1.0.x.13", true},    // a part that is no number is 0
-      {{1, 0, 0, 12}, "1.0.0.12.5", false}, // the rest after the third dot is one part
-      {{0, 0, 0, 5}, "7", true},            // no dot: the whole text is the build
+      {{1, 0, 0, 12}, "1.0.x.13", true},     // a part that is no number is 0
+      {{1, 0, 0, 12}, "1.0.0.12.5", false},  // the rest after the third dot is one part
+      {{0, 0, 0, 5}, "7", true},             // no dot: the whole text is the build
       {{1, 0, 0, 12}, "13", false},
-      {{1, 0, 0, 0}, "1.1", true},          // 1.0.0.1
-      {{1, 0, 0, 12}, "1.0.0.10000", true}, // five digits
+      {{1, 0, 0, 0}, "1.1", true},           // 1.0.0.1
+      {{1, 0, 0, 12}, "1.0.0.10000", true},  // five digits
       {{1, 0, 0, 10000}, "1.0.0.10001", true},
       {{1, 0, 0, 10000}, "1.0.0.10000", false},
       {{1, 0, 0, 10000}, "1.0.0.9999", true},  // still texts: "9999" sorts after "10000"
@@ -195,12 +191,11 @@ TEST_F(UpdateCheck, AsksOnlyForTheFirstNewerEntryOfThisModule) {
       {"newer release", list(program("3", "1.0.1.0")), "1.0.1.0"},
       {"five-digit build", list(program("3", "1.0.0.10000")), "1.0.0.10000"},
       {"another module", list(program("4", "9.0.0.0")), nullptr},
-      {"another module first",
-       list(program("4", "9.0.0.0") + program("3", "1.0.2.0")), "1.0.2.0"},
-      {"two entries, the first older",
-       list(program("3", "1.0.0.9") + program("3", "1.0.2.0")), "1.0.2.0"},
-      {"two entries, both newer",
-       list(program("3", "1.0.1.0") + program("3", "1.0.5.0")), "1.0.1.0"},
+      {"another module first", list(program("4", "9.0.0.0") + program("3", "1.0.2.0")), "1.0.2.0"},
+      {"two entries, the first older", list(program("3", "1.0.0.9") + program("3", "1.0.2.0")),
+       "1.0.2.0"},
+      {"two entries, both newer", list(program("3", "1.0.1.0") + program("3", "1.0.5.0")),
+       "1.0.1.0"},
       {"no version", list(program("3", "")), nullptr},
       {"id not a number", list(program("3x", "9.0.0.0")), nullptr},
       {"id with zeros and blanks", list(program(" 03 ", "1.0.1.0")), "1.0.1.0"},
@@ -321,8 +316,8 @@ TEST(RunElevated, StartsTheProgramWithoutWaiting) {
   QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_TRUE(RunElevated(nullptr, updater, QString()));
   // It runs in its own folder.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QDir(dir.path()).filePath("started")); },
-                              5000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return QFile::exists(QDir(dir.path()).filePath("started")); }, 5000));
 
   const QString plain = QDir(dir.path()).filePath("Plain.exe");
   writeFile(plain, "not a program");
@@ -360,7 +355,8 @@ TEST_F(UpdateThread, RunsOneStepBelowNormalAndFreesItself) {
   std::atomic<int> workNice{-100};
   std::atomic<bool> onOtherThread{false};
   QPointer<TThreadAutoUpdate> thread = TThreadAutoUpdate::Start(
-      &closeForUpdate, [&](const std::atomic<bool>&) {
+      &closeForUpdate,
+      [&](const std::atomic<bool>&) {
         workNice = threadNice();
         onOtherThread = QThread::currentThread() != app().thread();
       },

@@ -107,8 +107,8 @@ TEST(UpgradeGuard, BackupThroughTheServerAndLocally) {
     tmp.exec({"create table T (ID integer)"});
     QStringList lines;
     const QDateTime when(QDate(2026, 12, 9), QTime(13, 5));
-    const QString file = UpgradeGuardRules::TakeBackup(
-        tmp.name(), when, [&](const QString& line) { lines << line; });
+    const QString file = UpgradeGuardRules::TakeBackup(tmp.name(), when,
+                                                       [&](const QString& line) { lines << line; });
     EXPECT_EQ(file, tmp.path() + QStringLiteral("-2026-12-09-13-05.gbk"));
     EXPECT_GT(QFileInfo(file).size(), 0);
     EXPECT_GT(lines.size(), 5);
@@ -133,8 +133,9 @@ TEST(HostNameLookups, ResultsOfAnOlderListingAreTaggedAndLateResultsAfterDeletio
   {
     HostNameLookups lookups;
     lookups.resolver = [](const QString& a) { return QStringLiteral("host-") + a; };
-    QObject::connect(&lookups, &HostNameLookups::resolved,
-                     [&](int l, int r, const QString& n) { results.push_back({l, r, n}); });
+    QObject::connect(&lookups, &HostNameLookups::resolved, [&](int l, int r, const QString& n) {
+      results.push_back({l, r, n});
+    });
     const int first = lookups.newListing();
     lookups.lookup(first, 0, "10.0.0.1");
     const int second = lookups.newListing();
@@ -161,8 +162,9 @@ TEST(HostNameLookups, ResultsOfAnOlderListingAreTaggedAndLateResultsAfterDeletio
       while (!release) QThread::yieldCurrentThread();
       return QStringLiteral("late");
     };
-    QObject::connect(&lookups, &HostNameLookups::resolved,
-                     [&](int l, int r, const QString& n) { results.push_back({l, r, n}); });
+    QObject::connect(&lookups, &HostNameLookups::resolved, [&](int l, int r, const QString& n) {
+      results.push_back({l, r, n});
+    });
     running = lookups.lookup(lookups.newListing(), 0, "10.0.0.4");
   }
   release = true;
