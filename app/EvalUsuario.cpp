@@ -77,7 +77,7 @@ void UserEvaluation::CMEVALUATEEvals0BeforeEvaluate(TEvalInfo& info, TCmErrors& 
 void UserEvaluation::Attach(TCmEvaluate& evaluate) {
   evaluate.GetEvalClass = [this](TEvalClass& evalClass) { CMEVALUATEGetEvalClass(evalClass); };
   TEvalItem& item = evaluate.Evals().Add();
-  item.SetFieldName(QStringLiteral("SUPERVISOR"));
+  item.setFieldName(QStringLiteral("SUPERVISOR"));
   item.OnBeforeEvaluate = [this](TEvalInfo& info, TCmErrors& errors) {
     CMEVALUATEEvals0BeforeEvaluate(info, errors);
   };

@@ -35,7 +35,7 @@ TPermissionTree::TPermissionTree(pf::Database* database, pf::Transaction* active
   sql_.setTransaction(transaction_);
 }
 
-void TPermissionTree::SetActiveTransaction(pf::Transaction* transaction) {
+void TPermissionTree::setActiveTransaction(pf::Transaction* transaction) {
   transaction_ = transaction;
   sql_.close();
   sql_.setTransaction(transaction);
@@ -256,7 +256,7 @@ void TPermissionTree::LoadPermissions(int usuarioId) {
   TreeLoaded = true;
   for (int i = 0; i < ModuleRowCount; ++i) createNodes(nullptr, QString::number(i));
   tree_->collapseAll();
-  editor_->SetUserFlagsEnabled(editor_->EditedUserID() != logged);
+  editor_->setUserFlagsEnabled(editor_->EditedUserID() != logged);
 }
 
 // Every node is created with its state at once; a node whose path has no row stays

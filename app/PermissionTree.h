@@ -30,7 +30,7 @@ class TPermissionEditor {
   // The record's SUPERVISOR is "T".
   virtual bool EditedUserIsSupervisor() const = 0;
   // chbSupervisor and chbDesativado.
-  virtual void SetUserFlagsEnabled(bool enabled) = 0;
+  virtual void setUserFlagsEnabled(bool enabled) = 0;
 };
 
 class TPermissionTree {
@@ -41,7 +41,7 @@ class TPermissionTree {
   TPermissionTree& operator=(const TPermissionTree&) = delete;
 
   // The editor's transaction, which every statement of the model runs in.
-  void SetActiveTransaction(pf::Transaction* transaction);
+  void setActiveTransaction(pf::Transaction* transaction);
 
   TCmMemoryData TREE;
   TCmMemoryData ROTINA_SUPERVISOR;

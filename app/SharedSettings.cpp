@@ -26,7 +26,7 @@ int& hintHidePause() {
 // The controller follows the focus once the application object exists: now, or when it
 // is constructed.
 void switchFocusControllerOn() {
-  qAddPreRoutine([] { TCmFocusController::Instance().SetTracking(true); });
+  qAddPreRoutine([] { TCmFocusController::Instance().setTracking(true); });
 }
 
 QStringList firstThreeLetters(const QStringList& names) {

@@ -33,7 +33,7 @@ class Editor final : public TPermissionEditor {
  public:
   int EditedUserID() const override { return 2; }
   bool EditedUserIsSupervisor() const override { return false; }
-  void SetUserFlagsEnabled(bool) override {}
+  void setUserFlagsEnabled(bool) override {}
 };
 
 struct Data {

@@ -21,7 +21,7 @@ QString GetLongHint(const QString& hint) {
   return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
-void SetControlHint(QWidget* control, const QString& hint) {
+void setControlHint(QWidget* control, const QString& hint) {
   control->setProperty("Hint", hint);
   control->setToolTip(GetShortHint(hint));
 }
@@ -44,7 +44,7 @@ void TCmFocusController::InstallFilter() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
-void TCmFocusController::SetTracking(bool on) {
+void TCmFocusController::setTracking(bool on) {
   if (on == Tracking()) return;
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (on && app) {

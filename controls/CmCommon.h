@@ -16,7 +16,7 @@ class TCmStatusBar;
 // goes to the status bar.
 QString GetShortHint(const QString& hint);
 QString GetLongHint(const QString& hint);
-void SetControlHint(QWidget* control, const QString& hint);
+void setControlHint(QWidget* control, const QString& hint);
 QString ControlHint(const QWidget* control);
 
 // Virtual-key codes of the arrow keys, as the forms receive them.
@@ -43,7 +43,7 @@ class TCmFocusController final : public QObject {
   // The one instance; created on first use with the application object.
   static TCmFocusController& Instance();
 
-  void SetTracking(bool on);
+  void setTracking(bool on);
   bool Tracking() const { return static_cast<bool>(tracking_); }
 
   // Puts the controller's key filter in front of the application's other filters.

@@ -36,26 +36,26 @@ int TCmStatusBar::AddPanel(int width, const QString& text) {
 
 QString TCmStatusBar::PanelText(int index) const { return panels_.at(index)->text(); }
 
-void TCmStatusBar::SetPanelText(int index, const QString& text) {
+void TCmStatusBar::setPanelText(int index, const QString& text) {
   panels_.at(index)->setText(text);
 }
 
-void TCmStatusBar::SetSimplePanel(bool on) {
+void TCmStatusBar::setSimplePanel(bool on) {
   simplePanel_ = on;
   simple_->setVisible(on);
   for (QLabel* panel : panels_) panel->setVisible(!on);
 }
 
 QString TCmStatusBar::SimpleText() const { return simple_->text(); }
-void TCmStatusBar::SetSimpleText(const QString& text) { simple_->setText(text); }
+void TCmStatusBar::setSimpleText(const QString& text) { simple_->setText(text); }
 
 void TCmStatusBar::ShowHint(const QWidget* active) {
   if (hintPanelIndex_ < 0 || !active) return;
   const QString hint = ControlHint(active);
   const QString longHint = GetLongHint(hint);
   if (simplePanel_) {
-    SetSimpleText(longHint);
+    setSimpleText(longHint);
   } else if (hintPanelIndex_ < PanelCount()) {
-    SetPanelText(hintPanelIndex_, longHint.isEmpty() ? hint : longHint);
+    setPanelText(hintPanelIndex_, longHint.isEmpty() ? hint : longHint);
   }
 }

@@ -17,17 +17,17 @@ class TCmStatusBar : public QStatusBar {
   int AddPanel(int width, const QString& text = {});
   int PanelCount() const { return static_cast<int>(panels_.size()); }
   QString PanelText(int index) const;
-  void SetPanelText(int index, const QString& text);
+  void setPanelText(int index, const QString& text);
   QLabel* Panel(int index) const { return panels_.at(index); }
 
   int HintPanelIndex() const { return hintPanelIndex_; }
-  void SetHintPanelIndex(int index) { hintPanelIndex_ = index; }
+  void setHintPanelIndex(int index) { hintPanelIndex_ = index; }
 
   // Simple-panel mode: one text over the whole bar instead of the panels.
   bool SimplePanel() const { return simplePanel_; }
-  void SetSimplePanel(bool on);
+  void setSimplePanel(bool on);
   QString SimpleText() const;
-  void SetSimpleText(const QString& text);
+  void setSimpleText(const QString& text);
 
   // Shows the hint of the active control as the focus controller asks.
   void ShowHint(const QWidget* active);

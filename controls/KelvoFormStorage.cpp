@@ -46,7 +46,7 @@ const TKelvoFormStorage::NamingRoutine& TKelvoFormStorage::InstalledNamingRoutin
   return namingRoutine();
 }
 
-void TKelvoFormStorage::SetNamingRoutine(NamingRoutine routine) {
+void TKelvoFormStorage::setNamingRoutine(NamingRoutine routine) {
   namingRoutine() = std::move(routine);
 }
 

@@ -18,11 +18,11 @@ class TKelvoFormStorage : public QObject {
   ~TKelvoFormStorage() override;
 
   bool Active() const { return active_; }
-  void SetActive(bool value) { active_ = value; }
+  void setActive(bool value) { active_ = value; }
   const QString& IniFileName() const { return iniFileName_; }
-  void SetIniFileName(const QString& name) { iniFileName_ = name; }
+  void setIniFileName(const QString& name) { iniFileName_ = name; }
   const QString& IniSection() const { return iniSection_; }
-  void SetIniSection(const QString& section) { iniSection_ = section; }
+  void setIniSection(const QString& section) { iniSection_ = section; }
 
   void SaveFormPlacement();
   void RestoreFormPlacement();
@@ -33,7 +33,7 @@ class TKelvoFormStorage : public QObject {
   // The program file's folder and name with its extension replaced by ".INI".
   static QString IniFileNameFor(const QString& programPath);
   using NamingRoutine = std::function<QString()>;
-  static void SetNamingRoutine(NamingRoutine routine);
+  static void setNamingRoutine(NamingRoutine routine);
   static const NamingRoutine& InstalledNamingRoutine();
 
  protected:

@@ -138,7 +138,7 @@ QVariant ISQLSetting(const QString& name) {
   return {};
 }
 
-void SetISQLSetting(const QString& name, const QVariant& value) {
+void setISQLSetting(const QString& name, const QVariant& value) {
   for (TISQLSetting& s : ISQLSettings())
     if (s.Name == name) {
       s.Value = value;

@@ -92,7 +92,7 @@ struct TISQLSetting {
 std::vector<TISQLSetting>& ISQLSettings();
 void ResetISQLSettings();
 QVariant ISQLSetting(const QString& name);
-void SetISQLSetting(const QString& name, const QVariant& value);
+void setISQLSetting(const QString& name, const QVariant& value);
 
 class TCmIBSQLObj : public QObject {
   Q_OBJECT

@@ -48,5 +48,5 @@ TClsCustomDialog::TClsCustomDialog(QWidget* owner)
   bottom->addWidget(pnlButtons);
   RootLayout()->insertWidget(RootLayout()->indexOf(ClientArea()) + 1, pnlBottom);
   // Esc clicks "Cancelar"; what that does is the dialog's own wiring.
-  SetCancelButton(btnCancel);
+  setCancelButton(btnCancel);
 }

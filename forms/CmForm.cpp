@@ -165,8 +165,8 @@ QString TClsForm::PlacementSection() const {
 }
 
 void TClsForm::setPlacementSection() {
-  formStorage_->SetIniSection(PlacementSection());
-  formStorage_->SetActive(true);
+  formStorage_->setIniSection(PlacementSection());
+  formStorage_->setActive(true);
 }
 
 void TClsForm::ShowPlaced() {

@@ -26,7 +26,7 @@ extern QWidget** MainFormReference;
 // user and the program-wide form messages.
 class TClsForm : public QDialog {
   Q_OBJECT
-  Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+  Q_PROPERTY(int Tag READ Tag WRITE setTag)
 
  public:
   explicit TClsForm(QWidget* owner = nullptr);
@@ -46,10 +46,10 @@ class TClsForm : public QDialog {
   bool ArrowNavigation = false;
 
   int Tag() const { return tag_; }
-  void SetTag(int tag) { tag_ = tag; }
+  void setTag(int tag) { tag_ = tag; }
 
   QString Caption() const { return windowTitle(); }
-  void SetCaption(const QString& caption) { setWindowTitle(caption); }
+  void setCaption(const QString& caption) { setWindowTitle(caption); }
 
   // The controls in tab order, taken when the form is first shown.
   const std::vector<QPointer<QWidget>>& TabList() const { return tabList_; }
@@ -60,10 +60,10 @@ class TClsForm : public QDialog {
   // Border "single": the size is fixed when the form is first shown; code that
   // changes it later calls setFixedSize.
   bool Sizeable() const { return sizeable_; }
-  void SetSizeable(bool on) { sizeable_ = on; }
+  void setSizeable(bool on) { sizeable_ = on; }
 
   // The button that Esc clicks (none: Esc does nothing).
-  void SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }
+  void setCancelButton(QAbstractButton* button) { cancelButton_ = button; }
   QAbstractButton* CancelButton() const { return cancelButton_; }
 
   virtual void DoAtivaEmpresa();

@@ -32,5 +32,5 @@ void TClsHintForm::showEvent(QShowEvent* event) {
   const TCmSQLGlobals* globals = TCmSQLGlobals::Instance();
   const QString mask = globals ? globals->DataAtual().Mascara() : QStringLiteral("dd/mm/yyyy");
   const QDateTime today(QDate::currentDate(), QTime(0, 0));
-  Info->SetPanelText(0, QStringLiteral("Hoje: ") + pf::formatDateTime(mask, today));
+  Info->setPanelText(0, QStringLiteral("Hoje: ") + pf::formatDateTime(mask, today));
 }

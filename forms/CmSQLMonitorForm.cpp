@@ -24,7 +24,7 @@ TClsSQLMonitorForm::TClsSQLMonitorForm(QWidget* owner)
       StayOnTop1(new QAction(QStringLiteral("Stay On Top"), this)) {
   setObjectName(QStringLiteral("ClsSQLMonitorForm"));
   setWindowTitle(QStringLiteral("Kelvo Solutions SQLMonitor"));
-  SetSizeable(true);
+  setSizeable(true);
   resize(800, 423);
 
   CmListView1->setObjectName(QStringLiteral("CmListView1"));

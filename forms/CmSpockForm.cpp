@@ -91,12 +91,12 @@ void TClsSpockForm::SetDisableSpock(bool value) {
 
 void TClsSpockForm::SetCaptions(const QString& sing, const QString& plur, TKelvoGender gender) {
   TClsHintForm::SetCaptions(sing, plur, gender);
-  SetControlHint(bbtClose, QStringLiteral("Abandonar|Sai do ") + CaptionPrefix + CaptionPlur +
+  setControlHint(bbtClose, QStringLiteral("Abandonar|Sai do ") + CaptionPrefix + CaptionPlur +
                                QStringLiteral(" <Ctrl+R>"));
 }
 
 void TClsSpockForm::showEvent(QShowEvent* event) {
-  if (!event->spontaneous() && ComeFromWeb) SetCancelButton(bbtClose);
+  if (!event->spontaneous() && ComeFromWeb) setCancelButton(bbtClose);
   TClsHintForm::showEvent(event);
 }
 

@@ -31,7 +31,7 @@ TClsLogin::TClsLogin(pf::Database* database, pf::Transaction* trMain, TCmSQLGlob
       moduleId_(moduleId),
       rules_(database, trMain, session, moduleId) {
   setObjectName(QStringLiteral("ClsLogin"));
-  SetCaption(QStringLiteral("Login"));
+  setCaption(QStringLiteral("Login"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   lblUser->setObjectName(QStringLiteral("lblUser"));
   lblPass->setObjectName(QStringLiteral("lblPass"));
@@ -68,7 +68,7 @@ TClsLogin::TClsLogin(pf::Database* database, pf::Transaction* trMain, TCmSQLGlob
   buttons->addWidget(btnLogin);
   buttons->addWidget(btnCancel);
   grid->addLayout(buttons, 3, 0, 1, 2);
-  SetCancelButton(btnCancel);
+  setCancelButton(btnCancel);
   connect(btnLogin, &QPushButton::clicked, this, &TClsLogin::btnLoginClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -20,7 +20,7 @@ TClsLoginConfirmUser::TClsLoginConfirmUser(const QString& user, QWidget* owner)
       edtPassword(new QLineEdit(pnArea)),
       edtConfirm(new QLineEdit(pnArea)) {
   setObjectName(QStringLiteral("ClsLoginConfirmUser"));
-  SetCaption(QStringLiteral("Cadastrar Senha Usuário"));
+  setCaption(QStringLiteral("Cadastrar Senha Usuário"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   edtUsuario->setObjectName(QStringLiteral("edtUsuario"));
   edtUsuario->setReadOnly(true);

@@ -50,7 +50,7 @@ TClsLoginServer::TClsLoginServer(ServerSelectionRules& rules, QWidget* owner)
       btCancelar(new QPushButton(QStringLiteral("&Cancelar"), ClientArea())),
       rules_(rules) {
   setObjectName(QStringLiteral("ClsLoginServer"));
-  SetCaption(QStringLiteral("Login"));
+  setCaption(QStringLiteral("Login"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   lblServidor->setObjectName(QStringLiteral("lblServidor"));
   lblServerName->setObjectName(QStringLiteral("lblServerName"));
@@ -62,13 +62,13 @@ TClsLoginServer::TClsLoginServer(ServerSelectionRules& rules, QWidget* owner)
   lblEdtServidor->setBuddy(edtServidor);
   edtServidor->setObjectName(QStringLiteral("edtServidor"));
   edtServidor->setMinimumWidth(380);
-  SetControlHint(edtServidor, QStringLiteral("<nome servidor>:<caminho do bando de dados>"));
+  setControlHint(edtServidor, QStringLiteral("<nome servidor>:<caminho do bando de dados>"));
   btCreateDB->setObjectName(QStringLiteral("btCreateDB"));
-  SetControlHint(btCreateDB, QStringLiteral("Conectar-se ao banco de dados"));
+  setControlHint(btCreateDB, QStringLiteral("Conectar-se ao banco de dados"));
   btConectar->setObjectName(QStringLiteral("btConectar"));
-  SetControlHint(btConectar, QStringLiteral("Conectar-se ao banco de dados"));
+  setControlHint(btConectar, QStringLiteral("Conectar-se ao banco de dados"));
   btCancelar->setObjectName(QStringLiteral("btCancelar"));
-  SetControlHint(btCancelar, QStringLiteral("Cancelar Conexão"));
+  setControlHint(btCancelar, QStringLiteral("Cancelar Conexão"));
   btCreateDB->setMinimumHeight(24);
   for (QPushButton* b : {btConectar, btCancelar}) b->setFixedSize(86, 24);
 
@@ -86,7 +86,7 @@ TClsLoginServer::TClsLoginServer(ServerSelectionRules& rules, QWidget* owner)
   buttons->addWidget(btConectar);
   buttons->addWidget(btCancelar);
   grid->addLayout(buttons, 3, 0);
-  SetCancelButton(btCancelar);
+  setCancelButton(btCancelar);
   connect(btConectar, &QPushButton::clicked, this, &TClsLoginServer::btConectarClick);
   connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
   connect(btCreateDB, &QPushButton::clicked, this, &TClsLoginServer::btCreateDBClick);

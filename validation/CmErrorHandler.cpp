@@ -42,7 +42,7 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 
 TClsErrorHandler::TClsErrorHandler(const TLogErrorDataBaseList& list, QWidget* owner)
     : TClsForm(owner), list_(list) {
-  SetSizeable(true);  // the details area changes the height
+  setSizeable(true);  // the details area changes the height
   setObjectName(QStringLiteral("ClsErrorHandler"));
   setWindowTitle(QStringLiteral("Erro no Banco de Dados"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -241,7 +241,7 @@ TClsErrorsForm::TClsErrorsForm(QWidget* owner)
 
   connect(bbtYes, &QPushButton::clicked, this, &QDialog::accept);
   connect(bbtNo, &QPushButton::clicked, this, &QDialog::reject);
-  SetCancelButton(bbtNo);
+  setCancelButton(bbtNo);
   resize(560, 260);
 }
 

@@ -84,7 +84,7 @@ void TCmEvaluate::Evaluate() {
   TEvalInfo info;
   for (const TEvalObj::TLinkData& link : rules->Links()) {
     TCmErrors& errors = errorList_.Add();
-    errors.SetFieldName(link.FieldName);
+    errors.setFieldName(link.FieldName);
     TEvalItem* item = evals_.Find(link.FieldName);
     pf::DataSet* dataSet = DataSet();
     info.Field = dataSet ? dataSet->findField(link.FieldName) : nullptr;

@@ -41,7 +41,7 @@ class TCmErrors {
 
   TCmErrorList* Collection() const { return collection_; }
   const QString& FieldName() const { return fieldName_; }
-  void SetFieldName(const QString& name) { fieldName_ = name.toUpper(); }
+  void setFieldName(const QString& name) { fieldName_ = name.toUpper(); }
 
   int Count() const { return static_cast<int>(list_.size()); }
   const TCmError& Items(int index) const { return *list_.at(index); }
@@ -133,7 +133,7 @@ class TEvalItem {
   TEvalItem& operator=(const TEvalItem&) = delete;
 
   const QString& FieldName() const { return fieldName_; }
-  void SetFieldName(const QString& name) { fieldName_ = name.toUpper(); }
+  void setFieldName(const QString& name) { fieldName_ = name.toUpper(); }
   QString DisplayName() const;
   // Copies the field name only.
   void Assign(const TEvalItem& source) { fieldName_ = source.fieldName_; }
@@ -174,14 +174,14 @@ class TCmEvaluate : public QObject {
   const TEvalList& Evals() const { return evals_; }
   TGetEvalClassEvent GetEvalClass;
   pf::DataSet* DataSet() const { return dataSet_.data(); }
-  void SetDataSet(pf::DataSet* dataSet) { dataSet_ = dataSet; }
+  void setDataSet(pf::DataSet* dataSet) { dataSet_ = dataSet; }
   // The findings of the last evaluation.
   TCmErrorList& ErrorList() { return errorList_; }
   const TCmErrorList& ErrorList() const { return errorList_; }
 
   // While loading, Evaluate does nothing.
   bool Loading() const { return loading_; }
-  void SetLoading(bool value) { loading_ = value; }
+  void setLoading(bool value) { loading_ = value; }
 
   // Handlers' exceptions pass through; the items added so far stay in ErrorList.
   virtual void Evaluate();

@@ -17,7 +17,7 @@ TClsBackupAuth::TClsBackupAuth(QWidget* owner)
       chbMakeBackup(new QCheckBox(
           QStringLiteral("Sim, desejo realizar o backup da \"Base de Dados\"."), pnlBancoDados)) {
   setObjectName(QStringLiteral("ClsBackupAuth"));
-  SetCaption(QStringLiteral("Controle de Versão Banco de Dados"));
+  setCaption(QStringLiteral("Controle de Versão Banco de Dados"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   pnlBancoDados->setObjectName(QStringLiteral("pnlBancoDados"));
   lblAtencao->setObjectName(QStringLiteral("lblAtencao"));

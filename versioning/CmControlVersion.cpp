@@ -36,7 +36,7 @@ TClsControlVersion::TClsControlVersion(QWidget* owner)
       mnuEncerrarConexao(new QAction(QStringLiteral("Encerrar conexão deste usuário..."), this)),
       Lookups(new HostNameLookups(this)) {
   setObjectName(QStringLiteral("ClsControlVersion"));
-  SetCaption(QStringLiteral("Controle de Versão Banco de Dados"));
+  setCaption(QStringLiteral("Controle de Versão Banco de Dados"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
   lblBancoDados->setObjectName(QStringLiteral("lblBancoDados"));

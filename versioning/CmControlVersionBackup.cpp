@@ -12,7 +12,7 @@ TClsControlVersionBackup::TClsControlVersionBackup(QWidget* owner)
       lblAguarde(new QLabel(QStringLiteral("Aguarde enquanto o backup é realizado..."), pnArea)),
       Memo(new QPlainTextEdit(pnArea)) {
   setObjectName(QStringLiteral("ClsControlVersionBackup"));
-  SetCaption(QStringLiteral("Controle de Versão Banco de Dados"));
+  setCaption(QStringLiteral("Controle de Versão Banco de Dados"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   lblAguarde->setObjectName(QStringLiteral("lblAguarde"));
   QFont bold = lblAguarde->font();

@@ -43,7 +43,7 @@ TClsCreateDataBase::TClsCreateDataBase(TCustomVersionFactory versionClass, QWidg
       edtFile(new QLineEdit(pnArea)),
       versionClass_(std::move(versionClass)) {
   setObjectName(QStringLiteral("ClsCreateDataBase"));
-  SetCaption(QStringLiteral("Criar Banco de Dados"));
+  setCaption(QStringLiteral("Criar Banco de Dados"));
   lblServerName->setObjectName(QStringLiteral("lblServerName"));
   edtServerName->setObjectName(QStringLiteral("edtServerName"));
   lblFile->setObjectName(QStringLiteral("lblFile"));

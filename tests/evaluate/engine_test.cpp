@@ -52,7 +52,7 @@ class Engine : public evaluate_tests::UserDatabaseTest {
  protected:
   void SetUp() override {
     UserDatabaseTest::SetUp();
-    eval_.SetDataSet(users_.get());
+    eval_.setDataSet(users_.get());
   }
   void useRules(std::vector<Rule> rules) {
     eval_.GetEvalClass = [rules](TEvalClass& c) {
@@ -78,10 +78,10 @@ TEST_F(Engine, WithoutAClassTheLastResultStays) {
   EXPECT_EQ(messages(eval_.ErrorList()), QStringList({"antes"}));
 
   useRules({{"USUARIO", finding("agora")}});
-  eval_.SetLoading(true);
+  eval_.setLoading(true);
   eval_.Evaluate();
   EXPECT_EQ(messages(eval_.ErrorList()), QStringList({"antes"}));
-  eval_.SetLoading(false);
+  eval_.setLoading(false);
   eval_.Evaluate();
   EXPECT_EQ(messages(eval_.ErrorList()), QStringList({"agora"}));
   EXPECT_EQ(ScriptedEval::alive, 0);
@@ -129,11 +129,11 @@ TEST_F(Engine, AFindingRecordsTheDataSetAndTheCurrentRecordID) {
   names.setDatabase(db_.get());
   names.setSelectSql("select USUARIO from USUARIO");
   names.open();
-  eval_.SetDataSet(&names);
+  eval_.setDataSet(&names);
   eval_.Evaluate();
   EXPECT_EQ(eval_.ErrorList().Items(0).Items(0).RecordID, -1);
   EXPECT_EQ(eval_.ErrorList().Items(0).Items(0).DataSet.data(), &names);
-  eval_.SetDataSet(nullptr);
+  eval_.setDataSet(nullptr);
   eval_.Evaluate();
   EXPECT_EQ(eval_.ErrorList().Items(0).Items(0).RecordID, -1);
   EXPECT_EQ(eval_.ErrorList().Items(0).Items(0).DataSet.data(), nullptr);
@@ -200,15 +200,15 @@ TEST_F(Engine, EvalsRunAroundTheRuleOfARegisteredFieldOnly) {
     return [&order, what](TEvalInfo&, TCmErrors&) { order << QString::fromUtf8(what); };
   };
   TEvalItem& sup = eval_.Evals().Add();
-  sup.SetFieldName("supervisor");
+  sup.setFieldName("supervisor");
   sup.OnBeforeEvaluate = note("antes");
   sup.OnAfterEvaluate = note("depois");
   TEvalItem& other = eval_.Evals().Add();
-  other.SetFieldName("EMAIL");  // no rule registers it
+  other.setFieldName("EMAIL");  // no rule registers it
   other.OnBeforeEvaluate = note("email");
   other.OnAfterEvaluate = note("email");
   TEvalItem& onlyAfter = eval_.Evals().Add();
-  onlyAfter.SetFieldName("Usuario");
+  onlyAfter.setFieldName("Usuario");
   onlyAfter.OnAfterEvaluate = [&order](TEvalInfo&, TCmErrors& e) {
     order << QStringLiteral("usuario:%1").arg(e.Count());
   };
@@ -225,7 +225,7 @@ TEST_F(Engine, EvalsRunAroundTheRuleOfARegisteredFieldOnly) {
 
 TEST_F(Engine, AFindingAddedByAnEvalsHandlerCountsForItsField) {
   TEvalItem& item = eval_.Evals().Add();
-  item.SetFieldName("SUPERVISOR");
+  item.setFieldName("SUPERVISOR");
   item.OnBeforeEvaluate = finding("do formulário");
   useRules({{"SUPERVISOR", nullptr}});
   eval_.Evaluate();
@@ -236,9 +236,9 @@ TEST_F(Engine, AFindingAddedByAnEvalsHandlerCountsForItsField) {
 TEST(EvalList, NamesAreStoredAndFoundUpperCased) {
   TEvalList list;
   TEvalItem& a = list.Add();
-  a.SetFieldName("supervisor");
+  a.setFieldName("supervisor");
   TEvalItem& b = list.Add();
-  b.SetFieldName("Supervisor");  // a second item of the same name: the first is found
+  b.setFieldName("Supervisor");  // a second item of the same name: the first is found
   TEvalItem& unnamed = list.Add();
   EXPECT_EQ(a.FieldName(), "SUPERVISOR");
   EXPECT_EQ(list.Find("supervisor"), &a);
@@ -258,14 +258,14 @@ TEST(EvalList, NamesAreStoredAndFoundUpperCased) {
   EXPECT_FALSE(copy.OnAfterEvaluate);
 
   TCmErrors errors;
-  errors.SetFieldName("primeiro_nome");
+  errors.setFieldName("primeiro_nome");
   EXPECT_EQ(errors.FieldName(), "PRIMEIRO_NOME");
 }
 
 TEST_F(Engine, AHandlerThatRaisesEndsTheEvaluationAndFreesTheRules) {
   bool lastRan = false;
   TEvalItem& after = eval_.Evals().Add();
-  after.SetFieldName("SENHA");
+  after.setFieldName("SENHA");
   after.OnAfterEvaluate = [&lastRan](TEvalInfo&, TCmErrors&) { lastRan = true; };
   useRules({
       {"USUARIO", finding("u")},

@@ -403,7 +403,7 @@ TEST_F(ErrorsFormData, ThreeBlankNamesOfANewUserFromRuleToControl) {
   screen.sql.setDatabase(db_.get());
   UserEvaluation rules(screen);
   TCmEvaluate eval;
-  eval.SetDataSet(users_.get());
+  eval.setDataSet(users_.get());
   rules.Attach(eval);
   users_->append();
   users_->fieldByName("ID")->setAsInteger(70);

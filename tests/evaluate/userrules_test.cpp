@@ -56,7 +56,7 @@ class UserRules : public ::testing::Test {
     screen_ = std::make_unique<EditorScreen>(db_.get(), editorTransaction_);
     rules_ = std::make_unique<UserEvaluation>(*screen_);
     eval_.setObjectName("CMEVALUATE");
-    eval_.SetDataSet(users_.get());
+    eval_.setDataSet(users_.get());
     rules_->Attach(eval_);
   }
   void TearDown() override {
@@ -245,7 +245,7 @@ TEST_F(UserRules, TheCheckBoxesAreReadAsTheyStandWhenTheRulesRun) {
   CheckBoxEditorState screen(chbSupervisor, chbDesativado, screen_->sql);
   UserEvaluation rules(screen);
   TCmEvaluate eval;
-  eval.SetDataSet(users_.get());
+  eval.setDataSet(users_.get());
   rules.Attach(eval);
   ASSERT_TRUE(users_->locate("ID", 2));
   users_->edit();

@@ -20,10 +20,10 @@ class QtAppEnvironment final : public ::testing::Environment {
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QApplication>(argc, argv);
     const QString ini = QDir(dir_.path()).filePath(QStringLiteral("forms_tests.INI"));
-    TKelvoFormStorage::SetNamingRoutine([ini] { return ini; });
+    TKelvoFormStorage::setNamingRoutine([ini] { return ini; });
   }
   void TearDown() override {
-    TKelvoFormStorage::SetNamingRoutine(nullptr);
+    TKelvoFormStorage::setNamingRoutine(nullptr);
     app_.reset();
   }
 

@@ -79,10 +79,10 @@ TEST(FormCaptions, ADateChangeRefreshesEveryFormButThoseTaggedOne) {
   Session session;
   session.globals.DataAtual().setData(day(2026, 3, 7));
   TClsForm dated, fixed, plain;
-  dated.SetCaption(QStringLiteral("Cadastro de Usuários - (07/03/2026)"));
-  fixed.SetCaption(QStringLiteral("Fixa - (07/03/2026)"));
-  fixed.SetTag(1);
-  plain.SetCaption(QStringLiteral("Sem data"));
+  dated.setCaption(QStringLiteral("Cadastro de Usuários - (07/03/2026)"));
+  fixed.setCaption(QStringLiteral("Fixa - (07/03/2026)"));
+  fixed.setTag(1);
+  plain.setCaption(QStringLiteral("Sem data"));
   QStringList seen;
   dated.OnAlterCaption = [&](QObject* sender) {
     seen << static_cast<TClsForm*>(sender)->Caption();
@@ -133,12 +133,12 @@ TEST(HintForm, StatusBarShowsTodayWithTheWorkingDateMask) {
 }
 
 TEST(HintForm, OnlyTheActiveFormsStatusBarShowsTheFocusedControlsHint) {
-  TCmFocusController::Instance().SetTracking(true);
+  TCmFocusController::Instance().setTracking(true);
   TClsHintForm first, second;
   auto* a = new QLineEdit(first.ClientArea());
-  SetControlHint(a, QStringLiteral("Nome|Nome completo do usuário"));
+  setControlHint(a, QStringLiteral("Nome|Nome completo do usuário"));
   auto* b = new QLineEdit(second.ClientArea());
-  SetControlHint(b, QStringLiteral("Sem barra"));
+  setControlHint(b, QStringLiteral("Sem barra"));
   auto* c = new QLineEdit(second.ClientArea());
   c->move(0, 30);
   for (TClsHintForm* f : {&first, &second}) {
@@ -146,7 +146,7 @@ TEST(HintForm, OnlyTheActiveFormsStatusBarShowsTheFocusedControlsHint) {
     QApplication::setActiveWindow(f);
     ASSERT_TRUE(QTest::qWaitForWindowActive(f));
   }
-  first.Info->SetPanelText(1, QString());
+  first.Info->setPanelText(1, QString());
   c->setFocus();
   b->setFocus();
   EXPECT_EQ(second.Info->PanelText(1), QStringLiteral("Sem barra"));
@@ -159,22 +159,22 @@ TEST(HintForm, OnlyTheActiveFormsStatusBarShowsTheFocusedControlsHint) {
   EXPECT_EQ(second.Info->PanelText(1), QStringLiteral("Sem barra"));
 
   // No hint panel: nothing shown.
-  second.Info->SetHintPanelIndex(-1);
+  second.Info->setHintPanelIndex(-1);
   QApplication::setActiveWindow(&second);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
   c->setFocus();
-  SetControlHint(b, QStringLiteral("Outra"));
+  setControlHint(b, QStringLiteral("Outra"));
   b->setFocus();
   EXPECT_EQ(second.Info->PanelText(1), QStringLiteral("Sem barra"));
 
   // Simple-panel mode: the long hint goes to the simple text.
-  second.Info->SetHintPanelIndex(1);
-  second.Info->SetSimplePanel(true);
-  SetControlHint(c, QStringLiteral("Curta|Longa"));
+  second.Info->setHintPanelIndex(1);
+  second.Info->setSimplePanel(true);
+  setControlHint(c, QStringLiteral("Curta|Longa"));
   c->setFocus();
   EXPECT_EQ(second.Info->SimpleText(), QStringLiteral("Longa"));
   EXPECT_EQ(second.Info->PanelText(1), QStringLiteral("Sem barra"));
-  TCmFocusController::Instance().SetTracking(false);
+  TCmFocusController::Instance().setTracking(false);
 }
 
 TEST(CustomDialog, HasItsButtonsAndRunsModalThroughTheSeam) {

@@ -24,10 +24,10 @@ class Placement : public ::testing::Test {
   // A form of the given caption that keeps its placement in this test's file.
   std::unique_ptr<TClsForm> form(const QString& caption, bool sizeable = false) {
     auto f = std::make_unique<TClsForm>();
-    f->SetCaption(caption);
-    f->SetSizeable(sizeable);
+    f->setCaption(caption);
+    f->setSizeable(sizeable);
     f->resize(300, 200);
-    f->FormStorage()->SetIniFileName(ini_);
+    f->FormStorage()->setIniFileName(ini_);
     return f;
   }
 
@@ -120,7 +120,7 @@ TEST_F(Placement, AFileThatCannotBeWrittenDoesNotStopTheWindowClosing) {
   blocker.close();
   globals_.Usuario = QStringLiteral("ANA");
   auto f = form(QStringLiteral("Bloqueada"));
-  f->FormStorage()->SetIniFileName(blocker.fileName() + QStringLiteral("/prog.INI"));
+  f->FormStorage()->setIniFileName(blocker.fileName() + QStringLiteral("/prog.INI"));
   f->ShowPlaced();
   EXPECT_NO_THROW(f->close());
   EXPECT_FALSE(f->isVisible());
@@ -142,10 +142,10 @@ TEST(PlacementFile, IsTheProgramsNameWithTheExtensionIni) {
               QString::fromLatin1(c.ini));
 
   const TKelvoFormStorage::NamingRoutine installed = TKelvoFormStorage::InstalledNamingRoutine();
-  TKelvoFormStorage::SetNamingRoutine(nullptr);
+  TKelvoFormStorage::setNamingRoutine(nullptr);
   const QDir programDir(QCoreApplication::applicationDirPath());
   EXPECT_EQ(TKelvoFormStorage::DefaultIniFileName(),
             programDir.filePath(QStringLiteral("forms_tests.INI")));
-  TKelvoFormStorage::SetNamingRoutine(installed);
+  TKelvoFormStorage::setNamingRoutine(installed);
   EXPECT_EQ(TClsForm().FormStorage()->IniFileName(), installed());
 }

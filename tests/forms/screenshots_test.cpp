@@ -33,7 +33,7 @@ void fill(QWidget* area) {
   auto* form = new QFormLayout(area);
   for (const char* label : {"Usuário", "Nome", "Sobrenome"}) {
     auto* e = new QLineEdit;
-    SetControlHint(e, QStringLiteral("Informe o campo|Informe o campo %1").arg(label));
+    setControlHint(e, QStringLiteral("Informe o campo|Informe o campo %1").arg(label));
     form->addRow(QString::fromUtf8(label), e);
   }
 }
@@ -43,7 +43,7 @@ void fill(QWidget* area) {
 TEST(Screenshots, BaseWindows) {
   if (shotsFolder().isEmpty()) GTEST_SKIP() << "ACESSOS_SHOTS not set";
   QDir().mkpath(shotsFolder());
-  TCmFocusController::Instance().SetTracking(true);
+  TCmFocusController::Instance().setTracking(true);
 
   TClsSpockForm form;
   form.SetCaptions(QStringLiteral("Usuário"), QStringLiteral("Usuários"), TKelvoGender::gnMale);
@@ -55,7 +55,7 @@ TEST(Screenshots, BaseWindows) {
   grab(form, "spock_form");
 
   TClsCustomDialog dialog;
-  dialog.SetCaption(QStringLiteral("Conexão"));
+  dialog.setCaption(QStringLiteral("Conexão"));
   fill(dialog.pnArea);
   dialog.resize(380, 180);
   grab(dialog, "custom_dialog");

@@ -45,7 +45,7 @@ void grab(QWidget& w, const char* name) {
 TEST(Screenshots, ConnectionAndLoginWindows) {
   if (shotsFolder().isEmpty()) GTEST_SKIP() << "ACESSOS_SHOTS not set";
   QDir().mkpath(shotsFolder());
-  TCmFocusController::Instance().SetTracking(true);
+  TCmFocusController::Instance().setTracking(true);
   QTemporaryDir dir;
   TempDatabase tmp(TempDatabase::Kind::Server);
   tmp.exec(logindlg_test::userSchema());

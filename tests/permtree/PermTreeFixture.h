@@ -32,7 +32,7 @@ class FakeEditor final : public TPermissionEditor {
   int flagsEnabled = -1;  // -1 until the model sets them
   int EditedUserID() const override { return id; }
   bool EditedUserIsSupervisor() const override { return supervisor; }
-  void SetUserFlagsEnabled(bool enabled) override { flagsEnabled = enabled ? 1 : 0; }
+  void setUserFlagsEnabled(bool enabled) override { flagsEnabled = enabled ? 1 : 0; }
 };
 
 // The schema of the tables the model reads and writes.

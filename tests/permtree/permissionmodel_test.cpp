@@ -256,7 +256,7 @@ TEST_F(PermTreeTest, StatementsRunInTheActiveTransaction) {
   other.setDefaultDatabase(db_.get());
   other.setParams(testing_support::readCommittedParams());
   other.startTransaction();
-  model_->SetActiveTransaction(&other);
+  model_->setActiveTransaction(&other);
   open(1, 3);
   view_->toggle(node("3"));
   model_->SavePermissions();

@@ -128,8 +128,8 @@ TEST(ParseScript, OpenCommentAtTheEndFails) {
 }
 
 TEST(ISQLSettings, NewRunnerResetsTheTable) {
-  SetISQLSetting("ISQLTerminator", "^");
-  SetISQLSetting("Extra", 1);
+  setISQLSetting("ISQLTerminator", "^");
+  setISQLSetting("Extra", 1);
   TCmIBSQLObj obj;
   EXPECT_EQ(ISQLSettings().size(), 18u);
   EXPECT_EQ(ISQLSetting("ISQLTerminator").toString(), QStringLiteral(";"));
