@@ -34,10 +34,8 @@ void ServerSelectionRules::WriteDatabaseName(const QString& name) const {
 }
 
 bool ServerSelectionRules::askRetry() const {
-  return pf::messageBox(
-             QStringLiteral("Não foi possível conectar o banco de dados, deseja tentar novamente?"),
-             QStringLiteral("Confirmar"), pf::MsgKind::Confirmation,
-             {pf::MsgButton::Yes, pf::MsgButton::No}, pf::MsgButton::No) == pf::MsgButton::Yes;
+  return pf::confirmDefaultNo(
+      QStringLiteral("Não foi possível conectar o banco de dados, deseja tentar novamente?"));
 }
 
 bool ServerSelectionRules::SelectServer() {

@@ -47,7 +47,34 @@ QMessageBox::ButtonRole roleOf(MsgButton b) {
   }
 }
 
+QMessageBox::Icon qtIcon(MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Stop: return QMessageBox::Critical;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
 }  // namespace
+
+MsgIcon MessageRequest::shownIcon() const {
+  if (icon != MsgIcon::ByKind) return icon;
+  switch (kind) {
+    case MsgKind::Information: return MsgIcon::Information;
+    case MsgKind::Warning: return MsgIcon::Warning;
+    case MsgKind::Error: return MsgIcon::Stop;
+    case MsgKind::Confirmation: return MsgIcon::Question;
+    case MsgKind::Custom: break;
+  }
+  return MsgIcon::None;
+}
+
+MsgButton MessageRequest::preselected() const {
+  if (defaultButton != MsgButton::None || buttons.empty()) return defaultButton;
+  return buttons.front();
+}
 
 DialogService& dialogs() { return installed ? *installed : qtService(); }
 
@@ -72,6 +99,12 @@ bool confirm(const QString& text, const QString& title) {
          MsgButton::Yes;
 }
 
+bool confirmDefaultNo(const QString& text, MsgIcon icon, const QString& title) {
+  MessageRequest request{MsgKind::Confirmation,           title,         text,
+                         {MsgButton::Yes, MsgButton::No}, MsgButton::No, icon};
+  return dialogs().message(request) == MsgButton::Yes;
+}
+
 void warning(const QString& text, const QString& title) {
   messageBox(text, title, MsgKind::Warning, {MsgButton::Ok});
 }
@@ -86,20 +119,13 @@ MsgButton QtDialogService::message(const MessageRequest& request) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(request.title);
   box.setText(request.text);
-  switch (request.kind) {
-    case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgKind::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgKind::Confirmation: box.setIcon(QMessageBox::Question); break;
-    case MsgKind::Custom: box.setIcon(QMessageBox::NoIcon); break;
-  }
+  box.setIcon(qtIcon(request.shownIcon()));
   std::vector<std::pair<QAbstractButton*, MsgButton>> map;
+  const MsgButton preselected = request.preselected();
   for (MsgButton b : request.buttons) {
     QPushButton* button = box.addButton(buttonText(b), roleOf(b));
     map.emplace_back(button, b);
-    const MsgButton def =
-        request.defaultButton == MsgButton::None ? request.buttons.front() : request.defaultButton;
-    if (b == def) box.setDefaultButton(button);
+    if (b == preselected) box.setDefaultButton(button);
     if (b == MsgButton::Cancel || (b == MsgButton::No && request.buttons.size() == 2))
       box.setEscapeButton(button);
   }

@@ -12,6 +12,8 @@ namespace pf {
 
 enum class MsgKind { Information, Warning, Error, Confirmation, Custom };
 enum class MsgButton { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore, All, YesToAll, NoToAll };
+// The icon of a message; ByKind: the one its kind shows (Confirmation: Question).
+enum class MsgIcon { ByKind, None, Information, Question, Warning, Stop };
 
 struct MessageRequest {
   MsgKind kind = MsgKind::Information;
@@ -19,6 +21,11 @@ struct MessageRequest {
   QString text;
   std::vector<MsgButton> buttons{MsgButton::Ok};
   MsgButton defaultButton = MsgButton::None;  // None: the first button
+  MsgIcon icon = MsgIcon::ByKind;
+
+  // The icon shown and the button preselected, with the defaults resolved.
+  MsgIcon shownIcon() const;
+  MsgButton preselected() const;
 };
 
 class DialogService {
@@ -43,6 +50,10 @@ MsgButton messageBox(const QString& text, const QString& title, MsgKind kind,
 void showMessage(const QString& text);
 // Yes/No question titled "Confirmar"; true for Yes.
 bool confirm(const QString& text, const QString& title = QStringLiteral("Confirmar"));
+// The same with No preselected, for questions whose Yes throws work away (Stop: the
+// record forms' delete question); true for Yes.
+bool confirmDefaultNo(const QString& text, MsgIcon icon = MsgIcon::Question,
+                      const QString& title = QStringLiteral("Confirmar"));
 void warning(const QString& text, const QString& title = QStringLiteral("Aviso"));
 void error(const QString& text, const QString& title = QString());
 int execModal(QDialog& dialog);

@@ -200,15 +200,12 @@ void TClsControlVersion::mnuEncerrarConexaoClick() {
                    QStringLiteral("Atenção!"), pf::MsgKind::Warning, {pf::MsgButton::Ok});
     return;
   }
-  const bool yes =
-      pf::messageBox(
+  if (!pf::confirmDefaultNo(
           QStringLiteral("Atenção!\nEsse encerramento é realizado sem o consentimento do usuário."
                          "\nSe possível, peça ao usuário que encerre as aplicações da Kelvo "
                          "Solutions.\n\nDeseja realmente encerrar a conexão sem consentimento "
-                         "deste usuário?"),
-          QStringLiteral("Confirmar"), pf::MsgKind::Confirmation,
-          {pf::MsgButton::Yes, pf::MsgButton::No}, pf::MsgButton::No) == pf::MsgButton::Yes;
-  if (!yes) return;
+                         "deste usuário?")))
+    return;
   EndConnection(CmListView->indexOfTopLevelItem(item));
   ListConnections();
 }
