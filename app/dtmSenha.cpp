@@ -27,8 +27,9 @@ TCmDataSource* makeSource(const QString& name, TCmDataSet* dataSet, QObject* own
 }
 
 pf::Field* text(TCmDataSet* dataSet, const QString& name, int size, const QString& label,
-                pf::FieldType type = pf::FieldType::String) {
-  pf::Field& field = dataSet->addField(name, type, size);
+                bool fixedLength = false) {
+  pf::Field& field = dataSet->addField(name, pf::FieldType::String, size);
+  field.setFixedLength(fixedLength);
   if (!label.isEmpty()) field.setDisplayLabel(label);
   return &field;
 }
@@ -93,8 +94,8 @@ TdmSenha::TdmSenha(QObject* owner)
       USUARIOEMAIL(text(USUARIO, QStringLiteral("EMAIL"), 128, QStringLiteral("Email"))),
       USUARIOcalcSUPERVISOR(&USUARIO->addField(
           QStringLiteral("calcSUPERVISOR"), pf::FieldType::String, 5, pf::FieldKind::Calculated)),
-      USUARIODESATIVADO(text(USUARIO, QStringLiteral("DESATIVADO"), 1, QStringLiteral("Desativado"),
-                             pf::FieldType::FixedChar)),
+      USUARIODESATIVADO(
+          text(USUARIO, QStringLiteral("DESATIVADO"), 1, QStringLiteral("Desativado"), true)),
       USUARIO_MODULOUSUARIOID(integer(USUARIO_MODULO, QStringLiteral("USUARIOID"))),
       USUARIO_MODULOMODULOID(integer(USUARIO_MODULO, QStringLiteral("MODULOID"))) {
   setObjectName(QStringLiteral("dmSenha"));

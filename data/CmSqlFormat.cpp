@@ -67,8 +67,8 @@ QString FormatValueSql(const QVariant& value, TSqlValueKind kind) {
 QString FormatFieldSql(const pf::Field& field, const QString& value) {
   const QString text = value == u"@" ? field.asString() : value;
   switch (field.dataType()) {
+    // A fixed-length string too: 0 against a CHAR column fails on the server.
     case pf::FieldType::String:
-    case pf::FieldType::FixedChar:
     case pf::FieldType::Memo: return FormatValueSql(text, svString);
     case pf::FieldType::SmallInt:
     case pf::FieldType::Integer: return FormatValueSql(text, svInteger);

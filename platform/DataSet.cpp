@@ -33,9 +33,7 @@ QStringList splitNames(const QString& names) {
 Field::Field(DataSet* dataSet, const QString& name, FieldType type, int size, FieldKind kind)
     : dataSet_(dataSet), name_(name), type_(type), kind_(kind), size_(size) {}
 
-bool Field::isString() const {
-  return type_ == FieldType::String || type_ == FieldType::FixedChar || type_ == FieldType::Memo;
-}
+bool Field::isString() const { return type_ == FieldType::String || type_ == FieldType::Memo; }
 
 bool Field::isNumeric() const {
   switch (type_) {
@@ -52,8 +50,7 @@ bool Field::isNumeric() const {
 int Field::displayWidth() const {
   if (displayWidth_ >= 0) return displayWidth_;
   switch (type_) {
-    case FieldType::String:
-    case FieldType::FixedChar: return size_ > 0 ? size_ : 20;
+    case FieldType::String: return size_ > 0 ? size_ : 20;
     case FieldType::SmallInt: return 6;
     case FieldType::Integer: return 11;
     case FieldType::LargeInt: return 15;
@@ -242,8 +239,7 @@ QVariant Field::convert(const QVariant& value) const {
   const bool isText = value.typeId() == QMetaType::QString;
   const QString text = isText ? value.toString() : QString();
   switch (type_) {
-    case FieldType::String:
-    case FieldType::FixedChar: {
+    case FieldType::String: {
       QString s = value.toString();
       if (size_ > 0 && s.size() > size_) s.truncate(size_);
       if (s.isEmpty() && emptyAsNull_) return {};

@@ -20,7 +20,6 @@ class DataLink;
 enum class FieldType {
   Unknown,
   String,
-  FixedChar,
   Memo,
   SmallInt,
   Integer,
@@ -60,7 +59,7 @@ class Field {
   FieldKind fieldKind() const { return kind_; }
   bool calculated() const { return kind_ == FieldKind::Calculated; }
   int index() const { return slot_; }
-  bool isString() const;   // string, fixed-length string or memo
+  bool isString() const;   // string or memo
   bool isNumeric() const;  // integer kinds, float, currency, BCD
 
   QString displayLabel() const { return displayLabel_.isEmpty() ? name_ : displayLabel_; }
@@ -73,6 +72,9 @@ class Field {
   void setEditMask(const QString& mask) { editMask_ = mask; }
   int size() const { return size_; }
   void setSize(int size) { size_ = size; }
+  // A string of a CHAR column: the server pads its values to the size.
+  bool fixedLength() const { return fixedLength_; }
+  void setFixedLength(bool value) { fixedLength_ = value; }
   bool required() const { return required_; }
   void setRequired(bool value) { required_ = value; }
   bool readOnly() const { return readOnly_; }
@@ -156,6 +158,7 @@ class Field {
   QString displayFormat_;
   QString editFormat_;
   bool emptyAsNull_ = true;
+  bool fixedLength_ = false;
   bool customValidChars_ = false;
   QString validChars_;
   bool persistent_ = false;

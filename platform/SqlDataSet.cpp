@@ -11,8 +11,8 @@ namespace {
 
 FieldType fieldTypeOf(ColumnKind kind) {
   switch (kind) {
-    case ColumnKind::String: return FieldType::String;
-    case ColumnKind::FixedString: return FieldType::FixedChar;
+    case ColumnKind::String:
+    case ColumnKind::FixedString: return FieldType::String;
     case ColumnKind::Memo: return FieldType::Memo;
     case ColumnKind::Blob: return FieldType::Blob;
     case ColumnKind::SmallInt: return FieldType::SmallInt;
@@ -210,13 +210,15 @@ void SqlDataSet::createFields() {
   if (defaults != static_cast<int>(cols.size())) same = false;
   for (size_t c = 0; same && c < cols.size(); ++c) {
     const Field* f = findField(names[static_cast<qsizetype>(c)]);
-    same = f && !f->calculated() && f->dataType() == fieldTypeOf(cols[c].kind);
+    same = f && !f->calculated() && f->dataType() == fieldTypeOf(cols[c].kind) &&
+           f->fixedLength() == (cols[c].kind == ColumnKind::FixedString);
   }
   if (!same) {
     removeDefaultFields();
     for (size_t c = 0; c < cols.size(); ++c)
       addDefaultField(names[static_cast<qsizetype>(c)], fieldTypeOf(cols[c].kind),
-                      fieldSizeOf(cols[c]));
+                      fieldSizeOf(cols[c]))
+          .setFixedLength(cols[c].kind == ColumnKind::FixedString);
   }
   for (size_t c = 0; c < cols.size(); ++c) {
     Field* f = findField(names[static_cast<qsizetype>(c)]);

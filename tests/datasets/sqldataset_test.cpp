@@ -97,7 +97,11 @@ TEST_F(SqlDataSetTest, InsertEditCancelDeleteThroughATransaction) {
   ASSERT_EQ(ds.fieldNames(), QStringList({"ID", "NOME", "SALDO", "NASC", "ATIVO"}));
   EXPECT_EQ(ds.fieldByName("NOME")->origin(), "PESSOA.NOME");
   EXPECT_EQ(ds.fieldByName("NOME")->size(), 40);
-  EXPECT_EQ(ds.fieldByName("ATIVO")->dataType(), pf::FieldType::FixedChar);
+  // CHAR: a string of fixed length, its size in characters.
+  EXPECT_EQ(ds.fieldByName("ATIVO")->dataType(), pf::FieldType::String);
+  EXPECT_TRUE(ds.fieldByName("ATIVO")->fixedLength());
+  EXPECT_EQ(ds.fieldByName("ATIVO")->size(), 1);
+  EXPECT_FALSE(ds.fieldByName("NOME")->fixedLength());
   EXPECT_EQ(ds.fieldByName("SALDO")->dataType(), pf::FieldType::BCD);
 
   ds.append();

@@ -94,7 +94,7 @@ TEST(FormatFieldSql, TheKindFollowsTheFieldType) {
     QVariant value;
   } columns[] = {
       {"S", pf::FieldType::String, "O'Brien"},
-      {"C", pf::FieldType::FixedChar, "T"},
+      {"C", pf::FieldType::String, "T"},
       {"M", pf::FieldType::Memo, "texto"},
       {"SI", pf::FieldType::SmallInt, 7},
       {"I", pf::FieldType::Integer, -12},
@@ -109,6 +109,7 @@ TEST(FormatFieldSql, TheKindFollowsTheFieldType) {
       {"BL", pf::FieldType::Blob, QByteArray("x")},
   };
   for (const Column& c : columns) table.addField(c.name, c.type, 20);
+  table.fieldByName("C")->setFixedLength(true);
   table.open();
   table.append();
   for (const Column& c : columns) table.fieldByName(c.name)->setValue(c.value);

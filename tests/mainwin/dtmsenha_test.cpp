@@ -81,6 +81,7 @@ TEST_F(UserData, FieldsSizesAndLabels) {
     pf::FieldType type;
     int size;
     const char* label;
+    bool fixedLength = false;
   } cases[] = {
       {"ID", pf::FieldType::Integer, 0, "ID"},
       {"USUARIO", pf::FieldType::String, 10, "Usuário"},
@@ -92,7 +93,7 @@ TEST_F(UserData, FieldsSizesAndLabels) {
       {"SUPERVISORID", pf::FieldType::Integer, 0, "SUPERVISORID"},
       {"EMAIL", pf::FieldType::String, 128, "Email"},
       {"calcSUPERVISOR", pf::FieldType::String, 5, "Supervisor"},
-      {"DESATIVADO", pf::FieldType::FixedChar, 1, "Desativado"},
+      {"DESATIVADO", pf::FieldType::String, 1, "Desativado", true},
   };
   TCmDataSet* u = senha_->USUARIO;
   ASSERT_EQ(u->fieldCount(), static_cast<int>(std::size(cases)));
@@ -100,6 +101,7 @@ TEST_F(UserData, FieldsSizesAndLabels) {
     const pf::Field* f = u->fields(i);
     EXPECT_EQ(f->fieldName(), QString::fromUtf8(cases[i].name)) << i;
     EXPECT_EQ(f->dataType(), cases[i].type) << cases[i].name;
+    EXPECT_EQ(f->fixedLength(), cases[i].fixedLength) << cases[i].name;
     if (cases[i].size) {
       EXPECT_EQ(f->size(), cases[i].size) << cases[i].name;
     }
