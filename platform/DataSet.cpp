@@ -222,10 +222,11 @@ void Field::setText(const QString& text) {
 }
 
 QVariant Field::oldValue() const {
-  switch (dataSet_->state()) {
-    case DataSetState::Edit: return dataSet_->oldBuf_.at(slot_);
-    default: return value();  // a new record has no other values than its own
-  }
+  const DataSet& ds = *dataSet_;
+  // A new record, and a row other than the one being edited, have no other values.
+  if (ds.state_ == DataSetState::Edit && (!ds.activeRow_ || ds.activeRow_ == &ds.editBuf_))
+    return ds.oldBuf_.at(slot_);
+  return value();
 }
 
 QVariant Field::newValue() const { return value(); }
@@ -400,20 +401,27 @@ void DataSet::calculate(std::vector<QVariant>& values) {
     if (f->calculated()) values[f->slot_] = QVariant();
   const DataSetState saved = state_;
   std::vector<QVariant>* savedBuf = calcBuf_;
+  const std::vector<QVariant>* savedRow = activeRow_;
+  const auto restore = [&] {
+    state_ = saved;
+    calcBuf_ = savedBuf;
+    activeRow_ = savedRow;
+  };
   state_ = DataSetState::CalcFields;
   calcBuf_ = &values;
+  activeRow_ = &values;
   try {
     fire(onCalcFields);
   } catch (...) {
-    state_ = saved;
-    calcBuf_ = savedBuf;
+    restore();
     throw;
   }
-  state_ = saved;
-  calcBuf_ = savedBuf;
+  restore();
 }
 
 void DataSet::clearRecords() {
+  checkNoRowRead();
+  rowsChanged();
   rows_.clear();
   current_ = -1;
   bof_ = eof_ = true;
@@ -431,6 +439,7 @@ const std::vector<QVariant>& DataSet::currentValues() const {
 }
 
 void DataSet::setCurrentValues(std::vector<QVariant>&& values) {
+  checkNoRowRead();
   if (current_ < 0) return;
   values.resize(fields_.size());
   calculate(values);
@@ -438,7 +447,9 @@ void DataSet::setCurrentValues(std::vector<QVariant>&& values) {
 }
 
 void DataSet::removeCurrentRecord() {
+  checkNoRowRead();
   if (current_ < 0) return;
+  rowsChanged();
   rows_.erase(rows_.begin() + current_);
   if (rows_.empty()) {
     current_ = -1;
@@ -465,8 +476,8 @@ void DataSet::clearRecordBuffers() {
 }
 
 const QVariant& DataSet::fieldValue(const Field& field) const {
+  if (activeRow_) return (*activeRow_)[field.slot_];
   switch (state_) {
-    case DataSetState::CalcFields: return (*calcBuf_)[field.slot_];
     case DataSetState::Edit:
     case DataSetState::Insert: return editBuf_[field.slot_];
     case DataSetState::Browse: return current_ >= 0 ? rows_[current_].values[field.slot_] : kNull;
@@ -482,6 +493,7 @@ void DataSet::setFieldValue(Field& field, const QVariant& value) {
     (*calcBuf_)[field.slot_] = field.convert(value);
     return;
   }
+  if (rowReads_ > 0) throw Error(QStringLiteral("Fields cannot be set while a row is read"));
   if (!editing(state_)) throw Error(QStringLiteral("Dataset not in edit or insert mode"));
   if (field.readOnly_ || field.calculated())
     throw Error(QStringLiteral("Field '%1' cannot be modified").arg(field.name_));
@@ -514,6 +526,7 @@ void DataSet::setState(DataSetState state) {
 
 void DataSet::open() {
   if (active()) return;
+  checkNoRowRead();
   doBeforeOpen();
   clearRecords();
   try {
@@ -530,6 +543,7 @@ void DataSet::open() {
 
 void DataSet::close() {
   if (!active()) return;
+  checkNoRowRead();
   doBeforeClose();
   try {
     internalClose();
@@ -609,7 +623,9 @@ int DataSet::moveBy(int distance) {
 }
 
 void DataSet::beginEditing(DataSetState state, int insertAt) {
+  checkNoRowRead();
   if (state == DataSetState::Insert) {
+    rowsChanged();
     editBuf_.assign(fields_.size(), QVariant());
     oldBuf_.assign(fields_.size(), QVariant());
     insertAt_ = insertAt;
@@ -622,6 +638,8 @@ void DataSet::beginEditing(DataSetState state, int insertAt) {
 }
 
 void DataSet::endEditing() {
+  checkNoRowRead();
+  if (state_ == DataSetState::Insert) rowsChanged();
   editBuf_.clear();
   oldBuf_.clear();
   insertAt_ = -1;
@@ -629,6 +647,7 @@ void DataSet::endEditing() {
 }
 
 void DataSet::insert() {
+  checkNoRowRead();
   checkBrowseMode();
   if (!canModify()) throw Error(QStringLiteral("Cannot modify a read-only dataset"));
   fire(beforeInsert);
@@ -644,6 +663,7 @@ void DataSet::insert() {
 }
 
 void DataSet::append() {
+  checkNoRowRead();
   checkBrowseMode();
   if (!canModify()) throw Error(QStringLiteral("Cannot modify a read-only dataset"));
   fire(beforeInsert);
@@ -661,6 +681,7 @@ void DataSet::append() {
 void DataSet::edit() {
   checkActive();
   if (editing(state_)) return;
+  checkNoRowRead();
   if (rows_.empty()) {
     insert();
     return;
@@ -675,6 +696,7 @@ void DataSet::edit() {
 
 void DataSet::post() {
   checkActive();
+  checkNoRowRead();
   updateRecord();
   dataEvent(DataEvent::CheckBrowseMode);
   fire(beforePost);
@@ -703,6 +725,7 @@ void DataSet::post() {
 
 void DataSet::cancel() {
   if (!editing(state_)) return;
+  checkNoRowRead();
   dataEvent(DataEvent::CheckBrowseMode);
   fire(beforeCancel);
   internalCancel();
@@ -717,6 +740,7 @@ void DataSet::cancel() {
 
 void DataSet::remove() {
   checkActive();
+  checkNoRowRead();
   if (state_ == DataSetState::Insert) {
     cancel();
     return;
@@ -746,6 +770,7 @@ void DataSet::internalRefresh() {
 }
 
 void DataSet::refresh() {
+  checkNoRowRead();
   checkBrowseMode();
   internalRefresh();
   dataEvent(DataEvent::DataSetChange);
@@ -906,7 +931,9 @@ int DataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const {
 }
 
 void DataSet::reorderRecords(const std::vector<int>& order) {
+  checkNoRowRead();
   if (order.size() != rows_.size()) throw Error(QStringLiteral("Invalid record order"));
+  rowsChanged();
   const qint64 currentId = current_ >= 0 ? rows_[current_].id : -1;
   std::vector<Row> sorted;
   sorted.reserve(rows_.size());
@@ -914,6 +941,53 @@ void DataSet::reorderRecords(const std::vector<int>& order) {
   rows_ = std::move(sorted);
   for (size_t r = 0; r < rows_.size(); ++r)
     if (rows_[r].id == currentId) current_ = static_cast<int>(r);
+}
+
+// ---- rows as a view shows them ------------------------------------------------
+
+int DataSet::viewRowCount() const {
+  if (!active()) return 0;
+  return static_cast<int>(rows_.size()) + (state_ == DataSetState::Insert ? 1 : 0);
+}
+
+int DataSet::currentViewRow() const {
+  return state_ == DataSetState::Insert ? insertAt_ : current_;
+}
+
+Bookmark DataSet::viewRowBookmark(int row) const {
+  if (row < 0 || row >= viewRowCount()) return {};
+  if (state_ == DataSetState::Insert) {
+    if (row == insertAt_) return {};
+    if (row > insertAt_) --row;
+  }
+  return Bookmark{rows_[row].id};
+}
+
+const std::vector<QVariant>& DataSet::viewRowValues(int row) const {
+  checkActive();
+  if (row < 0 || row >= viewRowCount()) throw Error(QStringLiteral("Row %1 out of range").arg(row));
+  if (state_ == DataSetState::Insert) {
+    if (row == insertAt_) return editBuf_;
+    if (row > insertAt_) --row;
+  } else if (state_ == DataSetState::Edit && row == current_) {
+    return editBuf_;
+  }
+  return rows_[row].values;
+}
+
+void DataSet::checkNoRowRead() const {
+  if (rowReads_ > 0) throw Error(QStringLiteral("The rows cannot change while a row is read"));
+}
+
+ActiveRow::ActiveRow(DataSet& dataSet, int viewRow)
+    : dataSet_(dataSet), saved_(dataSet.activeRow_) {
+  dataSet_.activeRow_ = &dataSet_.viewRowValues(viewRow);
+  ++dataSet_.rowReads_;
+}
+
+ActiveRow::~ActiveRow() {
+  --dataSet_.rowReads_;
+  dataSet_.activeRow_ = saved_;
 }
 
 // ---- notifications ----------------------------------------------------------

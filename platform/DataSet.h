@@ -214,6 +214,17 @@ class DataSet : public QObject {
   void prior() { moveBy(-1); }
   int moveBy(int distance);
 
+  // Rows as a view shows them: the stored records and, while inserting, the new one
+  // at the place of the insert. Read them through ActiveRow.
+  int viewRowCount() const;
+  int currentViewRow() const;  // -1 without a current record
+  // The stored record at a view row; null for the row being inserted.
+  Bookmark viewRowBookmark(int row) const;
+  // Changes when rows are added, removed or reordered (open, close, an insert begun,
+  // posted or cancelled, a delete, a sort, a refresh of all rows), never on a cursor
+  // move or a change of values: a view that keeps it resets only when it changes.
+  quint64 rowsVersion() const { return rowsVersion_; }
+
   void append();
   void insert();
   void edit();
@@ -310,6 +321,7 @@ class DataSet : public QObject {
  private:
   friend class Field;
   friend class DataSource;
+  friend class ActiveRow;
   struct Row {
     qint64 id;
     std::vector<QVariant> values;
@@ -326,6 +338,10 @@ class DataSet : public QObject {
   int findRow(const QString& keyFields, const QVariant& keyValues, LocateOptions options,
               std::vector<Field*>* keysOut = nullptr) const;
   int rowOf(const Bookmark& bookmark) const;
+  const std::vector<QVariant>& viewRowValues(int row) const;
+  // Rows and edit buffers stay as they are while an ActiveRow reads them.
+  void checkNoRowRead() const;
+  void rowsChanged() { ++rowsVersion_; }
 
   std::vector<std::unique_ptr<Field>> fields_;
   std::vector<Row> rows_;
@@ -337,6 +353,10 @@ class DataSet : public QObject {
   std::vector<QVariant> editBuf_;
   std::vector<QVariant> oldBuf_;
   std::vector<QVariant>* calcBuf_ = nullptr;
+  // When set, fields read these values: a row being calculated or read by ActiveRow.
+  const std::vector<QVariant>* activeRow_ = nullptr;
+  int rowReads_ = 0;
+  quint64 rowsVersion_ = 0;
   int insertAt_ = -1;
   bool modified_ = false;
   bool readOnly_ = false;
@@ -344,6 +364,22 @@ class DataSet : public QObject {
   DataSetState disableState_ = DataSetState::Inactive;
   bool pendingChange_ = false;
   std::vector<DataSource*> sources_;
+};
+
+// Reads one view row without moving the cursor: while it lives, the dataset's fields
+// read that row (the record being edited or inserted with its edited values). Nothing
+// is fired and nothing is posted; fields cannot be set and the rows cannot change
+// meanwhile. Nests.
+class ActiveRow {
+ public:
+  ActiveRow(DataSet& dataSet, int viewRow);
+  ~ActiveRow();
+  ActiveRow(const ActiveRow&) = delete;
+  ActiveRow& operator=(const ActiveRow&) = delete;
+
+ private:
+  DataSet& dataSet_;
+  const std::vector<QVariant>* saved_;
 };
 
 }  // namespace pf
