@@ -476,16 +476,10 @@ void TfrmMainForm::TreeUserDragDrop(QTreeWidgetItem* target) {
 void TfrmMainForm::refreshUsers(int positionOn) {
   TCmDataSet* data = users();
   if (!data) return;
-  data->disableControls();
-  try {
-    data->close();
-    data->open();
-    data->setCurrentID(positionOn >= 0 ? positionOn : data->LastClosedID());
-  } catch (...) {
-    data->enableControls();
-    throw;
-  }
-  data->enableControls();
+  pf::ControlsDisabled quiet(*data);
+  data->close();
+  data->open();
+  data->setCurrentID(positionOn >= 0 ? positionOn : data->LastClosedID());
 }
 
 void TfrmMainForm::btnAddClick() {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace pf {
 
@@ -988,6 +989,23 @@ ActiveRow::ActiveRow(DataSet& dataSet, int viewRow)
 ActiveRow::~ActiveRow() {
   --dataSet_.rowReads_;
   dataSet_.activeRow_ = saved_;
+}
+
+ControlsDisabled::ControlsDisabled(DataSet& dataSet)
+    : dataSet_(&dataSet), unwinding_(std::uncaught_exceptions()) {
+  dataSet.disableControls();
+}
+
+ControlsDisabled::~ControlsDisabled() noexcept(false) {
+  if (!dataSet_) return;
+  if (std::uncaught_exceptions() == unwinding_) {
+    dataSet_->enableControls();
+    return;
+  }
+  try {
+    dataSet_->enableControls();
+  } catch (...) {
+  }
 }
 
 // ---- notifications ----------------------------------------------------------

@@ -252,6 +252,7 @@ class DataSet : public QObject {
   int compareBookmarks(const Bookmark& a, const Bookmark& b) const;
 
   // Nested: controls hear nothing until the last enable, which refreshes them.
+  // ControlsDisabled pairs them for a scope.
   void disableControls();
   void enableControls();
   bool controlsDisabled() const { return disableCount_ > 0; }
@@ -380,6 +381,20 @@ class ActiveRow {
  private:
   DataSet& dataSet_;
   const std::vector<QVariant>* saved_;
+};
+
+// Disables a dataset's controls for a scope and enables them on every way out. An
+// error of the enabling while another error unwinds is dropped: the first one wins.
+class ControlsDisabled {
+ public:
+  explicit ControlsDisabled(DataSet& dataSet);
+  ~ControlsDisabled() noexcept(false);
+  ControlsDisabled(const ControlsDisabled&) = delete;
+  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+ private:
+  QPointer<DataSet> dataSet_;
+  int unwinding_;
 };
 
 }  // namespace pf

@@ -352,15 +352,9 @@ void SqlDataSet::internalRefresh() {
 
 void SqlDataSet::masterChanged() {
   if (!active()) return;
-  disableControls();
-  try {
-    close();
-    open();
-  } catch (...) {
-    enableControls();
-    throw;
-  }
-  enableControls();
+  ControlsDisabled quiet(*this);
+  close();
+  open();
 }
 
 void SqlDataSet::databaseDisconnecting() {

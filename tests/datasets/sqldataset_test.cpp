@@ -485,6 +485,71 @@ TEST_F(SqlDataSetTest, DisabledControlsHearNothingUntilTheLastEnable) {
   EXPECT_FALSE(ds.controlsDisabled());
 }
 
+// A link whose refresh fails, as a control bound to a field of the wrong kind does.
+class FailingLink : public RecordingLink {
+ public:
+  bool fail = false;
+
+ protected:
+  void dataSetChanged() override {
+    RecordingLink::dataSetChanged();
+    if (fail) throw pf::Error("refresh failed");
+  }
+};
+
+TEST_F(SqlDataSetTest, ControlsComeBackOnEveryWayOutOfNestedScopes) {
+  seed({"A", "B", "C"});
+  pf::SqlDataSet& ds = *people_;
+  pf::DataSource source;
+  source.setDataSet(&ds);
+  FailingLink link;
+  link.setVisualControl(true);
+  link.setDataSource(&source);
+  ds.open();
+  link.clear();
+
+  // An error inside the inner scope: both scopes end, the controls hear one change.
+  try {
+    pf::ControlsDisabled outer(ds);
+    ds.next();
+    {
+      pf::ControlsDisabled inner(ds);
+      ds.next();
+      throw pf::Error("inner");
+    }
+  } catch (const pf::Error& e) {
+    EXPECT_EQ(e.message(), "inner");
+  }
+  EXPECT_FALSE(ds.controlsDisabled());
+  EXPECT_EQ(link.events, QStringList({"dataset"}));
+  EXPECT_EQ(ds.recNo(), 3);
+
+  // The inner scope ends normally; the controls wait for the outer one.
+  link.clear();
+  {
+    pf::ControlsDisabled outer(ds);
+    { pf::ControlsDisabled inner(ds); }
+    EXPECT_TRUE(ds.controlsDisabled());
+    ds.first();
+    EXPECT_TRUE(link.events.isEmpty());
+  }
+  EXPECT_EQ(link.events, QStringList({"dataset"}));
+
+  // A failing refresh while another error unwinds: the first error arrives.
+  link.fail = true;
+  try {
+    pf::ControlsDisabled quiet(ds);
+    throw pf::Error("first");
+  } catch (const pf::Error& e) {
+    EXPECT_EQ(e.message(), "first");
+  }
+  EXPECT_FALSE(ds.controlsDisabled());
+
+  // On a normal way out the failing refresh is the caller's error.
+  EXPECT_THROW({ pf::ControlsDisabled quiet(ds); }, pf::Error);
+  EXPECT_FALSE(ds.controlsDisabled());
+}
+
 TEST_F(SqlDataSetTest, AHardCommitClosesAndADisconnectFrees) {
   seed({"A"});
   pf::SqlDataSet& ds = *people_;
