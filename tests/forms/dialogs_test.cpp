@@ -4,6 +4,7 @@
 
 #include "platform/Dialogs.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -45,10 +46,32 @@ TEST(QuestionsDefaultingToNo, TheRequestCarriesTheDefaultAndTheIcon) {
 
   // The plain question keeps Yes first and its question icon.
   ScriptedDialogs dialogs;
-  dialogs.expectMessage(kDelete, MsgButton::Yes);
+  dialogs.expectQuestion(kDelete, MsgButton::Yes, MsgIcon::Question, MsgButton::Yes);
   EXPECT_TRUE(pf::confirm(kDelete));
-  EXPECT_EQ(dialogs.shown().front().preselected(), MsgButton::Yes);
-  EXPECT_EQ(dialogs.shown().front().shownIcon(), MsgIcon::Question);
+}
+
+TEST(QuestionsDefaultingToNo, AScriptTellsAWrongIconOrDefault) {
+  struct Case {
+    MsgIcon icon;
+    MsgButton preselected;
+    int failures;
+  } cases[] = {
+      {MsgIcon::Stop, MsgButton::No, 0},
+      {MsgIcon::Question, MsgButton::No, 1},
+      {MsgIcon::Stop, MsgButton::Yes, 1},
+      {MsgIcon::Warning, MsgButton::Yes, 2},
+  };
+  for (const Case& c : cases) {
+    ::testing::TestPartResultArray failures;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      ScriptedDialogs dialogs;
+      dialogs.expectQuestion(kDelete, MsgButton::No, c.icon, c.preselected);
+      pf::confirmDefaultNo(kDelete, MsgIcon::Stop);
+    }
+    EXPECT_EQ(failures.size(), c.failures) << static_cast<int>(c.icon);
+  }
 }
 
 TEST(QuestionsDefaultingToNo, IconsByKindUnlessOneIsAsked) {

@@ -18,6 +18,12 @@ ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textPart, pf::Msg
   return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::expectQuestion(const QString& textPart, pf::MsgButton answer,
+                                                 pf::MsgIcon icon, pf::MsgButton preselected) {
+  script_.push_back({false, textPart, answer, {}, std::pair(icon, preselected)});
+  return *this;
+}
+
 ScriptedDialogs& ScriptedDialogs::expectDialog(const QString& objectName,
                                                std::function<int(QDialog&)> drive) {
   script_.push_back({true, objectName, pf::MsgButton::None, std::move(drive)});
@@ -41,6 +47,14 @@ pf::MsgButton ScriptedDialogs::message(const pf::MessageRequest& request) {
   if (!request.text.contains(step.match))
     ADD_FAILURE() << "message \"" << request.text.toStdString() << "\" where \""
                   << step.match.toStdString() << "\" was expected";
+  if (step.look && request.shownIcon() != step.look->first)
+    ADD_FAILURE() << "message \"" << request.text.toStdString() << "\" shows icon "
+                  << static_cast<int>(request.shownIcon()) << " instead of "
+                  << static_cast<int>(step.look->first);
+  if (step.look && request.preselected() != step.look->second)
+    ADD_FAILURE() << "message \"" << request.text.toStdString() << "\" preselects button "
+                  << static_cast<int>(request.preselected()) << " instead of "
+                  << static_cast<int>(step.look->second);
   return step.answer;
 }
 

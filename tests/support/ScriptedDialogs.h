@@ -9,6 +9,8 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -20,6 +22,9 @@ class ScriptedDialogs final : public pf::DialogService {
 
   // The next message must contain `textPart` and is answered with `answer`.
   ScriptedDialogs& expectMessage(const QString& textPart, pf::MsgButton answer = pf::MsgButton::Ok);
+  // The same, and the message must show this icon with this button preselected.
+  ScriptedDialogs& expectQuestion(const QString& textPart, pf::MsgButton answer, pf::MsgIcon icon,
+                                  pf::MsgButton preselected);
   // The next modal dialog must have this object name (empty: any); `drive` runs
   // instead of exec() and answers the result code.
   ScriptedDialogs& expectDialog(const QString& objectName, std::function<int(QDialog&)> drive);
@@ -37,6 +42,7 @@ class ScriptedDialogs final : public pf::DialogService {
     QString match;
     pf::MsgButton answer;
     std::function<int(QDialog&)> drive;
+    std::optional<std::pair<pf::MsgIcon, pf::MsgButton>> look = {};
   };
   std::deque<Step> script_;
   std::vector<pf::MessageRequest> shown_;
