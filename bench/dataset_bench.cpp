@@ -1,5 +1,6 @@
 // Opening and walking 100,000 rows through TCmDataSet against the bare statement,
-// Locate over them, and sorting 100,000 memory rows. Every figure is also printed
+// walking them open and reading them as a view does, Locate over them, and sorting
+// 100,000 memory rows. Every figure is also printed
 // as a ratio to the bare statement's walk measured in the same run.
 
 #include "support/TestDb.h"
@@ -78,6 +79,38 @@ void CmDataSetOpenWalk(benchmark::State& state) {
   }
 }
 
+// The cursor and the field reads alone, on an open dataset.
+void CmDataSetWalk(benchmark::State& state) {
+  TCmDataSet ds;
+  ds.setDatabase(data().db.get());
+  ds.setSelectSql(kSelect);
+  ds.open();
+  const int fields = ds.fieldCount();
+  for (auto _ : state) {
+    int rows = 0;
+    for (ds.first(); !ds.eof(); ds.next()) {
+      for (int f = 0; f < fields; ++f) benchmark::DoNotOptimize(ds.fields(f)->value());
+      ++rows;
+    }
+    if (rows != kRows) state.SkipWithError("wrong row count");
+  }
+}
+
+// Every row read as a view reads it, the cursor left alone.
+void CmDataSetRowReads(benchmark::State& state) {
+  TCmDataSet ds;
+  ds.setDatabase(data().db.get());
+  ds.setSelectSql(kSelect);
+  ds.open();
+  const int fields = ds.fieldCount();
+  for (auto _ : state) {
+    for (int r = 0; r < ds.viewRowCount(); ++r) {
+      pf::ActiveRow row(ds, r);
+      for (int f = 0; f < fields; ++f) benchmark::DoNotOptimize(ds.fields(f)->value());
+    }
+  }
+}
+
 void CmDataSetLocate(benchmark::State& state) {
   TCmDataSet ds;
   ds.setDatabase(data().db.get());
@@ -115,6 +148,8 @@ void MemorySort(benchmark::State& state) {
 
 BENCHMARK(BareStatementWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(CmDataSetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(CmDataSetWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(CmDataSetRowReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(CmDataSetLocate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemorySort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
