@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using pf::MsgButton;
 using pf::MsgIcon;
 using testing_support::ScriptedDialogs;
@@ -101,13 +103,20 @@ TEST(QuestionsDefaultingToNo, TheQtBoxShowsTheStopIconAndEnterAnswersNo) {
   pf::QtDialogService service;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString preselected;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
+  // Waits for the box to show, then answers with the Enter key.
+  std::function<void()> answerIt = [&] {
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    if (!box) {
+      QTimer::singleShot(10, answerIt);
+      return;
+    }
     icon = box->icon();
     if (box->defaultButton()) preselected = box->defaultButton()->text();
     QTest::keyClick(box, Qt::Key_Return);
-  });
+  };
+  QTimer::singleShot(0, answerIt);
   const MsgButton answer = service.message({pf::MsgKind::Confirmation,
                                             "Confirmar",
                                             kDelete,
