@@ -9,6 +9,7 @@
 #include "data/CmMemoryData.h"
 #include "platform/DataSource.h"
 #include "platform/Errors.h"
+#include "platform/SqlDataSet.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,31 @@ TEST_F(RowReads, TheRowsVersionChangesOnlyWhenRowsComeGoOrMove) {
     EXPECT_EQ(ds_.rowsVersion() != before, s.changes) << s.what;
     EXPECT_EQ(ds_.viewRowCount(), s.viewRows) << s.what;
   }
+}
+
+// A detail follows its master by reopening: its rows change, the master's do not.
+TEST_F(RowReads, ADetailsRowsChangeWhenItsMasterMoves) {
+  tmp_.exec({"create table FONE (PESSOAID integer not null, NUMERO varchar(20) not null)",
+             "insert into FONE values (1, '111')", "insert into FONE values (1, '112')",
+             "insert into FONE values (2, '221')"});
+  ds_.close();
+  db_->defaultTransaction()->commit();
+  ds_.open();
+  pf::SqlDataSet phones;
+  phones.setDatabase(db_.get());
+  phones.setSelectSql("select * from FONE where PESSOAID = :ID order by NUMERO");
+  phones.setDataSource(&source_);
+  phones.open();
+  EXPECT_EQ(phones.viewRowCount(), 2);
+
+  const quint64 master = ds_.rowsVersion();
+  const quint64 detail = phones.rowsVersion();
+  ds_.next();
+  EXPECT_EQ(ds_.rowsVersion(), master);
+  EXPECT_NE(phones.rowsVersion(), detail);
+  ASSERT_EQ(phones.viewRowCount(), 1);
+  ActiveRow row(phones, 0);
+  EXPECT_EQ(phones.fieldByName("NUMERO")->asString(), "221");
 }
 
 TEST(MemoryRowReads, SortingAndEmptyingChangeTheRowsVersion) {
