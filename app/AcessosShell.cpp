@@ -7,9 +7,10 @@
 #include <QSocketNotifier>
 #include <QToolTip>
 
-#include <fcntl.h>
-#include <sys/socket.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
+
 #include <csignal>
 
 #if __has_include("forms/CmForm.h")
@@ -40,49 +41,49 @@ bool showLongHint(QObject* receiver, QEvent* event) {
   return true;
 }
 
-// The socket pair of the signal handler: it writes to [1], the notifier reads [0].
-int signalSockets[2] = {-1, -1};
-
-extern "C" void writeSignalByte(int) {
-  const int saved = errno;
-  const char byte = 1;
-  // write() is safe in a signal handler; a full socket already holds a request.
-  [[maybe_unused]] const ssize_t written = ::write(signalSockets[1], &byte, 1);
-  errno = saved;
+sigset_t terminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
 }
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGINT};
+// A program started from this one gets the signals back.
+extern "C" void unblockInChild() {
+  const sigset_t set = terminationSignals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
 
 }  // namespace
 
+void TTerminationSignals::BlockInEveryThread() {
+  const sigset_t set = terminationSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  static const bool registered = pthread_atfork(nullptr, nullptr, unblockInChild) == 0;
+  static_cast<void>(registered);
+}
+
 TTerminationSignals::TTerminationSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
-  if (signalSockets[0] < 0) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) return;
-    ::fcntl(signalSockets[1], F_SETFL, ::fcntl(signalSockets[1], F_GETFL) | O_NONBLOCK);
-  }
-  notifier_ = new QSocketNotifier(signalSockets[0], QSocketNotifier::Read, this);
+  BlockInEveryThread();
+  const sigset_t set = terminationSignals();
+  fd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd_ < 0) return;
+  notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &TTerminationSignals::received);
-  Install();
 }
 
 TTerminationSignals::~TTerminationSignals() {
-  for (int signal : kTerminationSignals) std::signal(signal, SIG_DFL);
-}
-
-void TTerminationSignals::Install() {
-  if (!notifier_) return;
-  struct sigaction action {};
-  action.sa_handler = writeSignalByte;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : kTerminationSignals) ::sigaction(signal, &action, nullptr);
+  delete notifier_;
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void TTerminationSignals::received() {
-  char bytes[16];
-  [[maybe_unused]] const ssize_t n = ::read(signalSockets[0], bytes, sizeof bytes);
-  if (onSignal_) onSignal_();
+  signalfd_siginfo info;
+  bool any = false;
+  while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = true;
+  if (any && onSignal_) onSignal_();
 }
 
 TAcessosApplication::TAcessosApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -111,6 +112,9 @@ TAcessosShell::~TAcessosShell() {
 }
 
 void TAcessosShell::Start(int& argc, char** argv) {
+  // Before the application object and the database client start their threads, which
+  // inherit the mask.
+  TTerminationSignals::BlockInEveryThread();
   CurrentVersion = nullptr;
   VersionClass = parts_.versionClass;
   InitializeSharedSettings();
@@ -120,17 +124,10 @@ void TAcessosShell::Start(int& argc, char** argv) {
   application_ = parts_.initializeApplication ? parts_.initializeApplication(argc, argv)
                                               : defaultApplication(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Gerenciador de Usuários"));
-  // The database client library is loaded by now and may have taken the signals: they
-  // would shut its attachments and leave the program running without them.
   signals_ = std::make_unique<TTerminationSignals>([this] { Terminate(); });
 
   TConnectSteps steps;
-  // Attaching may load more of the client library, which may take the signals again.
-  steps.SelectServer = [this, select = parts_.selectServer](TClsDBDataModule& module) {
-    const bool connected = select && select(module);
-    signals_->Install();
-    return connected;
-  };
+  steps.SelectServer = parts_.selectServer;
   steps.RunLogin = parts_.runLogin;
   steps.AbortApplication = [this] { aborted_ = true; };
   dbModule_ = TClsDataModule::Create<TClsDBDataModule>(nullptr, std::move(steps));
@@ -154,7 +151,6 @@ void TAcessosShell::Start(int& argc, char** argv) {
 int TAcessosShell::Run() {
   if (aborted_) return 1;
   if (terminated_ || !mainForm_) return 0;
-  if (signals_) signals_->Install();
   mainForm_->show();
   return QApplication::exec();
 }

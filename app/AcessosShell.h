@@ -14,22 +14,25 @@
 class QSocketNotifier;
 class QWidget;
 
-// Turns SIGTERM and SIGINT into a request handled by the event loop: the signal handler
-// only writes a byte to a socket that a notifier watches. Installing again takes the
-// signals back from a library that put its own handlers in since.
+// Turns SIGTERM and SIGINT into a request handled by the event loop. The signals are
+// blocked in every thread and read from a descriptor, so no thread is ever interrupted
+// by them, and the database client library, which would take them to shut its
+// attachments, never sees them.
 class TTerminationSignals final : public QObject {
   Q_OBJECT
  public:
   explicit TTerminationSignals(std::function<void()> onSignal, QObject* parent = nullptr);
-  // Gives the signals back to their default action.
   ~TTerminationSignals() override;
 
-  void Install();
+  // Blocks the signals in the calling thread, and so in every thread it starts later;
+  // a program started by the process gets them unblocked.
+  static void BlockInEveryThread();
 
  private:
   void received();
 
   std::function<void()> onSignal_;
+  int fd_ = -1;
   QSocketNotifier* notifier_ = nullptr;
 };
 

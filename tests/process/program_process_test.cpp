@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,7 +24,7 @@ using testing_support::testServer;
 namespace {
 
 // The program copied into a folder of its own, beside a connection.ini that names a
-// demonstration database on the test server.
+// demonstration database: on the test server, or embedded in the program's process.
 class ProgramProcess : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -36,11 +37,18 @@ class ProgramProcess : public ::testing::Test {
     tool.start(QStringLiteral(ACESSOS_DB), {"create", database_, "--demo"});
     ASSERT_TRUE(tool.waitForFinished(120000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    embedded_ = QDir(folder_->path()).filePath("embutido.fdb");
+    tool.start(QStringLiteral(ACESSOS_DB), {"create", embedded_, "--demo"});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     program_ = QDir(folder_->path()).filePath("Acessos");
     ASSERT_TRUE(QFile::copy(QStringLiteral(ACESSOS_PROGRAM), program_));
+  }
+
+  static void useDatabase(const QString& name) {
     QFile ini(QDir(folder_->path()).filePath("connection.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[CONNECTION]\r\nDATABASENAME=" + database_ + "\r\n").toUtf8());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(("[CONNECTION]\r\nDATABASENAME=" + name + "\r\n").toUtf8());
   }
 
   static void TearDownTestSuite() {
@@ -72,8 +80,22 @@ class ProgramProcess : public ::testing::Test {
     ASSERT_TRUE(p.waitForStarted(10000));
   }
 
-  // Waits until the process holds a transaction on the database: the main window
-  // has opened its users, or the login window has started its transaction.
+  // Waits until the process has the embedded database's file open: its engine and
+  // the engine's threads run in the program.
+  static bool waitForEmbeddedAttachment(const QProcess& p) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(p.processId()));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000 && p.state() == QProcess::Running) {
+      for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget() == embedded_) return true;
+      QThread::msleep(100);  // polls the process's files; no signal to wait for
+    }
+    return false;
+  }
+
+  // Waits until the process holds a transaction on the server database: the main
+  // window has opened its users, or the login window has started its transaction.
   static bool waitForWork(const QProcess& p) {
     pf::Database db;
     db.setDatabaseName(database_);
@@ -104,11 +126,13 @@ class ProgramProcess : public ::testing::Test {
 
   static QTemporaryDir* folder_;
   static QString database_;
+  static QString embedded_;
   static QString program_;
 };
 
 QTemporaryDir* ProgramProcess::folder_ = nullptr;
 QString ProgramProcess::database_;
+QString ProgramProcess::embedded_;
 QString ProgramProcess::program_;
 
 // Each character raised by one code, as the suite's launcher passes a user name.
@@ -125,18 +149,24 @@ TEST_F(ProgramProcess, TermAndIntEndTheProgramAsClosingItsWindowDoes) {
     const char* name;
     int signal;
     const char* user;
+    bool embedded;
     int exitCode;  // 0: a normal end; 1: no login
   } cases[] = {
-      {"SIGTERM, main window", SIGTERM, "MARCIA", 0},
-      {"SIGINT, main window", SIGINT, "ROBERTO", 0},
-      {"SIGTERM, login window", SIGTERM, "NINGUEM", 1},  // an unknown launch name
-      {"SIGINT, login window", SIGINT, "NINGUEM", 1},
+      {"SIGTERM, main window", SIGTERM, "MARCIA", false, 0},
+      {"SIGINT, main window", SIGINT, "ROBERTO", false, 0},
+      {"SIGTERM, login window", SIGTERM, "NINGUEM", false, 1},  // an unknown launch name
+      {"SIGINT, login window", SIGINT, "NINGUEM", false, 1},
+      // The embedded engine's threads must not be interrupted by the signal either.
+      {"SIGTERM, embedded database", SIGTERM, "MARCIA", true, 0},
+      {"SIGINT, embedded database", SIGINT, "MARCIA", true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    useDatabase(c.embedded ? embedded_ : database_);
     QProcess p;
     start(p, launchName(QString::fromLatin1(c.user)));
-    ASSERT_TRUE(waitForWork(p)) << p.readAll().toStdString();
+    ASSERT_TRUE(c.embedded ? waitForEmbeddedAttachment(p) : waitForWork(p))
+        << p.readAll().toStdString();
     ::kill(static_cast<pid_t>(p.processId()), c.signal);
     const bool ended = p.waitForFinished(20000);
     EXPECT_TRUE(ended) << "still running after the signal";
