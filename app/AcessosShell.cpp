@@ -4,7 +4,14 @@
 
 #include <QHelpEvent>
 #include <QMainWindow>
+#include <QSocketNotifier>
 #include <QToolTip>
+
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #if __has_include("forms/CmForm.h")
 #include "forms/CmForm.h"
@@ -34,7 +41,50 @@ bool showLongHint(QObject* receiver, QEvent* event) {
   return true;
 }
 
+sigset_t terminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
+// A program started from this one gets the signals back.
+extern "C" void unblockInChild() {
+  const sigset_t set = terminationSignals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 }  // namespace
+
+void TTerminationSignals::BlockInEveryThread() {
+  const sigset_t set = terminationSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  static const bool registered = pthread_atfork(nullptr, nullptr, unblockInChild) == 0;
+  static_cast<void>(registered);
+}
+
+TTerminationSignals::TTerminationSignals(std::function<void()> onSignal, QObject* parent)
+    : QObject(parent), onSignal_(std::move(onSignal)) {
+  BlockInEveryThread();
+  const sigset_t set = terminationSignals();
+  fd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd_ < 0) return;
+  notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &TTerminationSignals::received);
+}
+
+TTerminationSignals::~TTerminationSignals() {
+  delete notifier_;
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TTerminationSignals::received() {
+  signalfd_siginfo info;
+  bool any = false;
+  while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = true;
+  if (any && onSignal_) onSignal_();
+}
 
 TAcessosApplication::TAcessosApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -62,6 +112,9 @@ TAcessosShell::~TAcessosShell() {
 }
 
 void TAcessosShell::Start(int& argc, char** argv) {
+  // Before the application object and the database client start their threads, which
+  // inherit the mask.
+  TTerminationSignals::BlockInEveryThread();
   CurrentVersion = nullptr;
   VersionClass = parts_.versionClass;
   InitializeSharedSettings();
@@ -71,6 +124,7 @@ void TAcessosShell::Start(int& argc, char** argv) {
   application_ = parts_.initializeApplication ? parts_.initializeApplication(argc, argv)
                                               : defaultApplication(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Gerenciador de Usuários"));
+  signals_ = std::make_unique<TTerminationSignals>([this] { Terminate(); });
 
   TConnectSteps steps;
   steps.SelectServer = parts_.selectServer;
@@ -95,9 +149,18 @@ void TAcessosShell::Start(int& argc, char** argv) {
 }
 
 int TAcessosShell::Run() {
-  if (aborted_ || !mainForm_) return 0;
+  if (aborted_) return 1;
+  if (terminated_ || !mainForm_) return 0;
   mainForm_->show();
   return QApplication::exec();
+}
+
+void TAcessosShell::Terminate() {
+  terminated_ = true;
+  QApplication::closeAllWindows();
+  // A window that refused to close, or start-up still running its dialogs: every
+  // event loop ends, and a later one returns at once.
+  QCoreApplication::exit(0);
 }
 
 int RunAcessos(int& argc, char** argv, TStartupParts parts) {

@@ -11,7 +11,30 @@
 #include <memory>
 #include <vector>
 
+class QSocketNotifier;
 class QWidget;
+
+// Turns SIGTERM and SIGINT into a request handled by the event loop. The signals are
+// blocked in every thread and read from a descriptor, so no thread is ever interrupted
+// by them, and the database client library, which would take them to shut its
+// attachments, never sees them.
+class TTerminationSignals final : public QObject {
+  Q_OBJECT
+ public:
+  explicit TTerminationSignals(std::function<void()> onSignal, QObject* parent = nullptr);
+  ~TTerminationSignals() override;
+
+  // Blocks the signals in the calling thread, and so in every thread it starts later;
+  // a program started by the process gets them unblocked.
+  static void BlockInEveryThread();
+
+ private:
+  void received();
+
+  std::function<void()> onSignal_;
+  int fd_ = -1;
+  QSocketNotifier* notifier_ = nullptr;
+};
 
 // Hands every exception that escapes an event handler to the program's handler, so the
 // event loop goes on.
@@ -54,10 +77,16 @@ class TAcessosShell final {
   // Everything before the event loop.
   void Start(int& argc, char** argv);
   // Shows the main window and runs the event loop; after a failed connection, version
-  // check or login it returns at once without showing anything.
+  // check or login it returns at once without showing anything, with a non-zero status.
   int Run();
 
+  // SIGTERM or SIGINT: every window is closed as its user would close it (the main
+  // window last ends the event loop) and the event loops end; the program then ends
+  // the normal way.
+  void Terminate();
+
   bool Aborted() const { return aborted_; }
+  bool Terminated() const { return terminated_; }
   QApplication* Application() const { return application_.get(); }
   TClsDBDataModule* DBDataModule() const { return dbModule_.get(); }
   QWidget* MainForm() const { return mainForm_; }
@@ -67,11 +96,13 @@ class TAcessosShell final {
  private:
   TStartupParts parts_;
   std::unique_ptr<QApplication> application_;
+  std::unique_ptr<TTerminationSignals> signals_;
   std::unique_ptr<TClsDBDataModule> dbModule_;
   QWidget* mainForm_ = nullptr;
   QObject* userDataModule_ = nullptr;
   QWidget* errorsForm_ = nullptr;
   bool aborted_ = false;
+  bool terminated_ = false;
 };
 
 // The whole run, as main() calls it.

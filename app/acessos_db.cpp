@@ -379,12 +379,16 @@ int createCommand(const QString& name, bool demo) {
     err(QStringLiteral("falha ao gravar os dados de demonstração: %1").arg(errorText(e)));
     return 1;
   }
+  // Only ADMIN and the supervisors hold the user manager's module, so only they log in.
+  QStringList logins{QStringLiteral("ADMIN")};
+  for (const Person& p : kSupervisors) logins << QString::fromLatin1(p.login);
   out(QStringLiteral("Dados de demonstração gravados: 5 supervisores, %1 colaboradores, %2 "
-                     "módulos. Senha dos usuários de demonstração: %3 (ADMIN e alguns "
-                     "colaboradores escolhem a senha no primeiro acesso).")
+                     "módulos. Entram neste programa: %3. Senha dos supervisores: %4; ADMIN "
+                     "escolhe a sua no primeiro acesso. Os colaboradores não entram neste "
+                     "programa, só nos outros módulos do conjunto.")
           .arg(std::size(kCollaborators))
           .arg(demoModules().size())
-          .arg(QString::fromLatin1(kDemoPassword)));
+          .arg(logins.join(QStringLiteral(", ")), QString::fromLatin1(kDemoPassword)));
   return 0;
 }
 

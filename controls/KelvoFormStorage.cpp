@@ -50,14 +50,17 @@ void TKelvoFormStorage::setNamingRoutine(NamingRoutine routine) {
   namingRoutine() = std::move(routine);
 }
 
+// The placement is the window's client area: the only rectangle the window system always
+// reports exactly. The frame around it is known late or not at all under some window
+// managers, and a position saved with one and restored with the other moves the window
+// by the frame at every start.
 void TKelvoFormStorage::SaveFormPlacement() {
   if (!form_ || iniFileName_.isEmpty() || iniSection_.isEmpty()) return;
   const bool maximized = form_->isMaximized();
   const QRect normal = maximized ? form_->normalGeometry() : form_->geometry();
-  const QPoint pos = maximized ? normal.topLeft() : form_->pos();
   pf::IniFile ini(iniFileName_);
-  ini.writeInteger(iniSection_, QStringLiteral("Left"), pos.x());
-  ini.writeInteger(iniSection_, QStringLiteral("Top"), pos.y());
+  ini.writeInteger(iniSection_, QStringLiteral("Left"), normal.x());
+  ini.writeInteger(iniSection_, QStringLiteral("Top"), normal.y());
   ini.writeInteger(iniSection_, QStringLiteral("Width"), normal.width());
   ini.writeInteger(iniSection_, QStringLiteral("Height"), normal.height());
   ini.writeInteger(iniSection_, QStringLiteral("State"),
@@ -68,22 +71,21 @@ void TKelvoFormStorage::RestoreFormPlacement() {
   if (!form_ || iniFileName_.isEmpty() || iniSection_.isEmpty()) return;
   pf::IniFile ini(iniFileName_);
   if (!ini.sectionExists(iniSection_)) return;
-  const int left = ini.readInteger(iniSection_, QStringLiteral("Left"), form_->x());
-  const int top = ini.readInteger(iniSection_, QStringLiteral("Top"), form_->y());
-  const int width = ini.readInteger(iniSection_, QStringLiteral("Width"), form_->width());
-  const int height = ini.readInteger(iniSection_, QStringLiteral("Height"), form_->height());
+  const QRect current = form_->geometry();
+  const int left = ini.readInteger(iniSection_, QStringLiteral("Left"), current.x());
+  const int top = ini.readInteger(iniSection_, QStringLiteral("Top"), current.y());
+  const int width = ini.readInteger(iniSection_, QStringLiteral("Width"), current.width());
+  const int height = ini.readInteger(iniSection_, QStringLiteral("Height"), current.height());
   // A fixed-size form keeps its size; only a sizeable one takes the stored one.
   const bool sizeable = form_->minimumSize() != form_->maximumSize();
-  if (sizeable && width > 0 && height > 0) form_->resize(width, height);
-  QPoint pos(left, top);
+  QRect placed(QPoint(left, top), current.size());
+  if (sizeable && width > 0 && height > 0) placed.setSize(QSize(width, height));
   // A placement saved on a screen that is gone would put the form out of reach.
-  if (QScreen* screen = QGuiApplication::screenAt(pos + QPoint(8, 8)); !screen) {
-    if (QScreen* primary = QGuiApplication::primaryScreen()) {
-      const QRect area = primary->availableGeometry();
-      pos = area.center() - QPoint(form_->width() / 2, form_->height() / 2);
-    }
+  if (QScreen* screen = QGuiApplication::screenAt(placed.topLeft() + QPoint(8, 8)); !screen) {
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+      placed.moveCenter(primary->availableGeometry().center());
   }
-  form_->move(pos);
+  form_->setGeometry(placed);
   if (ini.readInteger(iniSection_, QStringLiteral("State"), kStateNormal) == kStateMaximized)
     form_->setWindowState(form_->windowState() | Qt::WindowMaximized);
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TClsSQLMonitorForm::TClsSQLMonitorForm(QWidget* owner)
     : TClsForm(owner),
@@ -71,6 +73,9 @@ TClsSQLMonitorForm::TClsSQLMonitorForm(QWidget* owner)
   connect(CmListView1, &QTreeWidget::currentItemChanged, this, [this] { CmListView1Change(); });
 
   setAttribute(Qt::WA_DeleteOnClose);
+  // A diagnostic window: it neither keeps the program running nor outlives it.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
   QPointer<TClsSQLMonitorForm> self(this);
   listener_ = pf::Trace::addListener([self](const pf::TraceEvent& event) {
     const QString text =
@@ -146,6 +151,30 @@ void TClsSQLMonitorForm::MonitorStayonTop1Click() {
   setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
   // Changing a window flag hides the window.
   if (shown) show();
+}
+
+bool TClsSQLMonitorForm::event(QEvent* event) {
+  if (event->type() == QEvent::WindowBlocked) followModalWindow();
+  return TClsForm::event(event);
+}
+
+// The window that opens the monitor is modal, and later ones may be: the monitor goes
+// with the modal window on top, so that it keeps taking input, and with the next one
+// when that window goes.
+void TClsSQLMonitorForm::followModalWindow() {
+  QWindow* own = windowHandle();
+  QWindow* modal = QGuiApplication::modalWindow();
+  if (!own || modal == own || own->transientParent() == modal) return;
+  if (modal_) disconnect(modal_, nullptr, this, nullptr);
+  modal_ = modal;
+  own->setTransientParent(modal);
+  if (modal)
+    connect(
+        modal, &QWindow::visibleChanged, this,
+        [this](bool visible) {
+          if (!visible) followModalWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 void TClsSQLMonitorForm::closeEvent(QCloseEvent* event) {

@@ -4,7 +4,9 @@
 
 #include "platform/Trace.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QWindow>
 
 class QAction;
 class QMenu;
@@ -39,12 +41,15 @@ class TClsSQLMonitorForm : public TClsForm {
   void MonitorStayonTop1Click();
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void disableMonitor();
+  void followModalWindow();
 
   QStringList texts_;
   int listener_ = 0;
+  QPointer<QWindow> modal_;
 };

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libcurl4-openssl-dev libsimpleini-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth twm
 )
 
 missing=()

@@ -2,12 +2,16 @@
 
 #include "platform/Dialogs.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,11 +19,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
-#include <QToolBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -104,16 +106,18 @@ bool hasChildControls(const QWidget* w) {
   return false;
 }
 
-// Panels, group boxes, pages and the like hold controls; an edit made of several
-// widgets (a spin box, a combo) is one control.
-bool isContainer(const QWidget* w) {
-  if (!hasChildControls(w)) return false;
-  if (qobject_cast<const QTabWidget*>(w) || qobject_cast<const QStackedWidget*>(w) ||
-      qobject_cast<const QGroupBox*>(w) || qobject_cast<const QScrollArea*>(w) ||
-      qobject_cast<const QSplitter*>(w) || qobject_cast<const QToolBox*>(w))
-    return true;
-  return w->focusPolicy() == Qt::NoFocus && !w->focusProxy();
+// A control whose own parts are widgets (an edit with its buttons, a spin box, a combo,
+// a list or a memo with its viewport and scroll bars) is one control; any other widget
+// with children holds controls: panels, pages, group boxes, a scroll area and its
+// viewport, focusable or not.
+bool isCompoundControl(const QWidget* w) {
+  if (qobject_cast<const QScrollArea*>(w)) return false;
+  return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+         qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSlider*>(w);
 }
+
+bool isContainer(const QWidget* w) { return hasChildControls(w) && !isCompoundControl(w); }
 
 // Labels and pictures only paint; they are never a finding's control.
 bool isGraphicControl(const QWidget* w) { return qobject_cast<const QLabel*>(w) != nullptr; }

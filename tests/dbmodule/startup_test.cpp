@@ -184,7 +184,7 @@ TEST(Startup, FailedConnectionOrLoginShowsNothingAndEndsAtOnce) {
       QCoreApplication::quit();
     });
     guard.start(0);
-    EXPECT_EQ(shell.Run(), 0);
+    EXPECT_EQ(shell.Run(), 1) << "the launcher tells a failed start by the exit status";
     EXPECT_FALSE(loopRan);
     EXPECT_FALSE(anyWindowVisible());
   }

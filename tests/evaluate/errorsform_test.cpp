@@ -15,8 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -79,9 +81,24 @@ class EditorForm : public TClsForm {
     edtDuplicado = add<QLineEdit>(pnlNomes, "edtUsuario");  // the name again, later
     tabVazio = new QWidget;
     tabVazio->setObjectName("tabVazio");
+    // A scroll area and a panel that takes the focus itself, each holding an edit.
+    tabEndereco = new QWidget;
+    tabEndereco->setObjectName("tabEndereco");
+    new QVBoxLayout(tabEndereco);
+    sbxEndereco = add<QScrollArea>(tabEndereco, "sbxEndereco");
+    auto* content = new QWidget;
+    new QVBoxLayout(content);
+    edtCidade = add<QLineEdit>(content, "edtCidade");
+    sbxEndereco->setWidget(content);
+    pnlFocavel = add<QFrame>(tabEndereco, "pnlFocavel");
+    pnlFocavel->setFocusPolicy(Qt::StrongFocus);
+    new QVBoxLayout(pnlFocavel);
+    edtBairro = add<QLineEdit>(pnlFocavel, "edtBairro");
+    memObs = add<QPlainTextEdit>(tabEndereco, "memObs");
     pgcDados->addTab(tabGeral, "Geral");
     pgcDados->addTab(tabNomes, "Nomes");
     pgcDados->addTab(tabVazio, "Vazio");
+    pgcDados->addTab(tabEndereco, "Endereço");
     pgcDados->setTabVisible(1, false);
     resize(420, 320);
     move(60, 40);
@@ -100,6 +117,12 @@ class EditorForm : public TClsForm {
   QLineEdit* edtUltimoNome;
   QLineEdit* edtDuplicado;
   QWidget* tabVazio;
+  QWidget* tabEndereco;
+  QScrollArea* sbxEndereco;
+  QLineEdit* edtCidade;
+  QFrame* pnlFocavel;
+  QLineEdit* edtBairro;
+  QPlainTextEdit* memObs;
 };
 
 // A field's control: focuses its edit when the dataset asks for the field.
@@ -292,8 +315,14 @@ TEST(ErrorsForm, FindControlSkipsContainersAndLabels) {
       {"EDTULTIMONOME", form.edtUltimoNome},
       {"spnIdade", form.spnIdade},  // a control made of several widgets
       {"chbSupervisor", form.chbSupervisor},
-      {"tabVazio", form.tabVazio},  // a page without controls is a control
-      {"pnlNomes", nullptr},        // a panel with controls never matches
+      {"tabVazio", form.tabVazio},    // a page without controls is a control
+      {"edtCidade", form.edtCidade},  // inside a scroll area
+      {"edtBairro", form.edtBairro},  // inside a panel that takes the focus
+      {"memObs", form.memObs},        // a memo's viewport and scroll bars are its own
+      {"sbxEndereco", nullptr},
+      {"pnlFocavel", nullptr},
+      {"qt_scrollarea_viewport", nullptr},
+      {"pnlNomes", nullptr},  // a panel with controls never matches
       {"pgcDados", nullptr},
       {"tabNomes", nullptr},
       {"edtLabel", nullptr},  // labels only paint
@@ -337,6 +366,29 @@ TEST(ErrorsForm, AFindingOnAHiddenTabPageBringsThePageForward) {
   w.ShowFor(&form);
   EXPECT_EQ(form.focusWidget(), form.edtUsuario);
   EXPECT_EQ(form.pgcDados->currentWidget(), form.tabNomes);
+}
+
+TEST(ErrorsForm, AFindingReachesEditsInAScrollAreaAndInAFocusablePanel) {
+  EditorForm form;
+  form.show();
+  TClsErrorsForm w;
+  w.AddFinding(finding(2, "cidade", "EDTCIDADE"));
+  w.AddFinding(finding(2, "bairro", "edtBairro"));
+  ScriptedDialogs dialogs;
+  const struct {
+    int row;
+    QWidget* control;
+  } cases[] = {{0, form.edtCidade}, {1, form.edtBairro}};
+  for (const auto& c : cases) {
+    expectWindow(dialogs, [row = c.row](TClsErrorsForm& w) {
+      w.Errors->setCurrentRow(row);
+      QTest::keyClick(w.Errors, Qt::Key_Return);
+      EXPECT_FALSE(w.isVisible()) << row;
+    });
+    EXPECT_EQ(w.ShowFor(&form), QDialog::Rejected);
+    EXPECT_EQ(form.pgcDados->currentWidget(), form.tabEndereco);
+    EXPECT_EQ(form.focusWidget(), c.control) << c.row;
+  }
 }
 
 TEST(ErrorsForm, WithoutAnOwnerOrAMatchTheWindowStaysOpen) {

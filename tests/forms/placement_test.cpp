@@ -12,7 +12,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -42,6 +45,15 @@ class Placement : public ::testing::Test {
     return opened;
   }
 
+  // The frame the platform puts around a window.
+  static QMargins frameMargins() {
+    TClsForm probe;
+    probe.resize(100, 80);
+    probe.show();
+    return QMargins(probe.geometry().left() - probe.frameGeometry().left(),
+                    probe.geometry().top() - probe.frameGeometry().top(), 0, 0);
+  }
+
   QTemporaryDir dir_;
   QString ini_ = QDir(dir_.path()).filePath(QStringLiteral("prog.INI"));
   TCmSQLGlobals globals_;
@@ -60,11 +72,86 @@ TEST_F(Placement, EachUserGetsHisWindowBackWhereHeLeftIt) {
   // Another window of the same user has a place of its own.
   EXPECT_EQ(openMoveClose(QStringLiteral("ANA"), QStringLiteral("Outra"), {1, 2}), centred);
 
+  // The file holds the client area, inside the frame of the position moved to.
+  const QMargins frame = frameMargins();
   const pf::IniFile file(ini_);
   EXPECT_EQ(file.readInteger(QStringLiteral("ANA-Cadastro de Usuários"), QStringLiteral("Left")),
-            40);
+            40 + frame.left());
   EXPECT_EQ(file.readInteger(QStringLiteral("BETO-Cadastro de Usuários"), QStringLiteral("Top")),
-            90);
+            90 + frame.top());
+}
+
+TEST_F(Placement, TheClientAreaComesBackExactlyInsideAFrame) {
+  globals_.Usuario = QStringLiteral("ANA");
+  ASSERT_FALSE(frameMargins().isNull()) << "the test needs windows with a frame";
+  QRect left;
+  QRect leftFrame;
+  {
+    auto f = form(QStringLiteral("Moldura"), true);
+    f->ShowPlaced();
+    f->setGeometry(57, 63, 333, 222);  // moved and sized by its user
+    left = f->geometry();
+    leftFrame = f->frameGeometry();
+    f->close();
+  }
+  for (int start = 1; start <= 3; ++start) {
+    auto f = form(QStringLiteral("Moldura"), true);
+    f->ShowPlaced();
+    EXPECT_EQ(f->geometry(), left) << "start " << start;
+    EXPECT_EQ(f->frameGeometry(), leftFrame) << "start " << start;
+    f->close();
+  }
+}
+
+// Under a real window manager the frame is the manager's, and Qt learns it late or not
+// at all. The test runs itself again on a virtual X server with twm when both exist.
+TEST_F(Placement, ComesBackExactlyUnderAWindowManagerFrame) {
+  if (qEnvironmentVariableIsEmpty("ACESSOS_PLACEMENT_UNDER_WM")) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString twm = QStandardPaths::findExecutable(QStringLiteral("twm"));
+    if (xvfb.isEmpty() || twm.isEmpty()) GTEST_SKIP() << "needs xvfb-run and twm";
+    const QString rc = QDir(dir_.path()).filePath(QStringLiteral("twmrc"));
+    QFile config(rc);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(
+        "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+        "IconFont \"fixed\"\nIconManagerFont \"fixed\"\nRandomPlacement\n");
+    config.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ACESSOS_PLACEMENT_UNDER_WM"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(xvfb, {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("twm -f \"$1\" 2>/dev/null & exec \"$0\" --gtest_filter=%1")
+                         .arg(QStringLiteral("Placement.ComesBackExactlyUnderAWindowManagerFrame")),
+                     QCoreApplication::applicationFilePath(), rc});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+    return;
+  }
+  globals_.Usuario = QStringLiteral("ANA");
+  QRect left;
+  {
+    auto f = form(QStringLiteral("Moldura"));
+    f->ShowPlaced();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->frameGeometry().top() < f->geometry().top(); }))
+        << "no frame from the window manager";
+    f->move(100, 100);  // dragged by its title bar
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->frameGeometry().topLeft() == QPoint(100, 100); }));
+    left = f->geometry();
+    f->close();
+  }
+  for (int start = 1; start <= 3; ++start) {
+    auto f = form(QStringLiteral("Moldura"));
+    f->ShowPlaced();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    static_cast<void>(QTest::qWaitFor([&] { return f->geometry() == left; }));
+    EXPECT_EQ(f->geometry(), left) << "start " << start;
+    f->close();
+  }
 }
 
 TEST_F(Placement, OnlyASizeableWindowTakesItsStoredSize) {
@@ -79,12 +166,10 @@ TEST_F(Placement, OnlyASizeableWindowTakesItsStoredSize) {
   }
   auto fixed = form(QStringLiteral("Fixa"));
   fixed->ShowPlaced();
-  EXPECT_EQ(fixed->pos(), QPoint(30, 20));
-  EXPECT_EQ(fixed->size(), QSize(300, 200));
+  EXPECT_EQ(fixed->geometry(), QRect(30, 20, 300, 200));
   auto sizeable = form(QStringLiteral("Livre"), true);
   sizeable->ShowPlaced();
-  EXPECT_EQ(sizeable->pos(), QPoint(30, 20));
-  EXPECT_EQ(sizeable->size(), QSize(450, 320));
+  EXPECT_EQ(sizeable->geometry(), QRect(30, 20, 450, 320));
   sizeable->resize(500, 350);
   sizeable->close();
   EXPECT_EQ(file.readInteger(QStringLiteral("ANA-Livre"), QStringLiteral("Width")), 500);

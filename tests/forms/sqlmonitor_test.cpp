@@ -1,5 +1,7 @@
 #include "FormsTestSupport.h"
 
+#include "forms/CmForm.h"
+
 #include "forms/CmSQLMonitorForm.h"
 #include "support/TestDb.h"
 
@@ -11,8 +13,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 using testing_support::TempDatabase;
 
@@ -142,4 +148,88 @@ TEST(SqlMonitor, EventsOfAnotherThreadArriveThroughTheEventLoop) {
   delete gone;
   QCoreApplication::processEvents();
   EXPECT_EQ(m.EventTexts().size(), 2);
+}
+
+namespace {
+
+// The open monitor, if any.
+TClsSQLMonitorForm* openMonitor() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<TClsSQLMonitorForm*>(w); m && m->isVisible()) return m;
+  return nullptr;
+}
+
+// A point of the monitor's list row, in the monitor window's coordinates.
+QPoint rowPoint(TClsSQLMonitorForm& m, int row) {
+  QWidget* viewport = m.CmListView1->viewport();
+  const QRect r = m.CmListView1->visualItemRect(m.CmListView1->topLevelItem(row));
+  return m.mapFromGlobal(viewport->mapToGlobal(r.center()));
+}
+
+}  // namespace
+
+TEST(SqlMonitor, OpenedFromAModalWindowTakesInputWhileThatWindowRuns) {
+  // Two modal windows, one opened from the other, as a record form opens its dialogs.
+  TClsForm outer;
+  outer.setCaption(QStringLiteral("Externa"));
+  TClsForm inner;
+  inner.setCaption(QStringLiteral("Interna"));
+  outer.resize(300, 200);  // an empty window of no size never reaches the screen
+  inner.resize(200, 100);
+  bool reached = false;
+  QPointer<TClsSQLMonitorForm> monitor;
+  QTimer::singleShot(0, &outer, [&] {
+    QTimer::singleShot(0, &inner, [&] {
+      QTest::keyClick(inner.windowHandle(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+      monitor = openMonitor();
+      if (!monitor) return inner.reject();
+      EXPECT_TRUE(inner.isVisible());
+      for (const char* text : {"um", "dois", "três"})
+        monitor->IBSQLMonitorSQL(QString::fromUtf8(text), QDateTime::currentDateTime());
+      QWindow* window = monitor->windowHandle();
+      QTest::mouseClick(window, Qt::LeftButton, {}, rowPoint(*monitor, 1));
+      EXPECT_EQ(monitor->CmMemo->toPlainText(), QStringLiteral("dois"));
+      QTest::keyClick(window, Qt::Key_Down);
+      EXPECT_EQ(monitor->CmMemo->toPlainText(), QStringLiteral("três"));
+      reached = true;
+      inner.accept();
+    });
+    inner.ShowModal();
+    // The window under it is modal again; the monitor still answers.
+    if (monitor) {
+      QCoreApplication::processEvents();  // the monitor follows the next modal window
+      QTest::mouseClick(monitor->windowHandle(), Qt::LeftButton, {}, rowPoint(*monitor, 0));
+      EXPECT_EQ(monitor->CmMemo->toPlainText(), QStringLiteral("um"));
+    }
+    outer.accept();
+  });
+  outer.ShowModal();
+  ASSERT_TRUE(monitor);
+  EXPECT_TRUE(reached);
+  monitor->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(SqlMonitor, ClosesWithTheProgram) {
+  QWidget mainWindow;
+  mainWindow.setWindowTitle(QStringLiteral("Principal"));
+  mainWindow.show();
+  QPointer<TClsSQLMonitorForm> monitor;
+  bool timedOut = false;
+  QTimer::singleShot(0, &mainWindow, [&] {
+    monitor = TClsSQLMonitorForm::ShowMonitor();
+    mainWindow.close();  // as "Sair" does
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    timedOut = true;
+    if (monitor) monitor->close();
+    QCoreApplication::exit(1);
+  });
+  guard.start(10000);
+  const int rc = QApplication::exec();
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(rc, 0);
+  EXPECT_FALSE(monitor);  // closed and freed with the event loop
 }

@@ -1,6 +1,7 @@
 #include "catalogue.h"
 
 #include "app/dtmUserVersion.h"
+#include "login/LoginRules.h"
 #include "versioning/CmScriptsSQL.h"
 
 #include "support/TestDb.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using schema_test::column;
@@ -103,6 +105,20 @@ TEST(AcessosDb, CreatesTheDemonstrationSet) {
                    "USUARIO_MODULO S where S.USUARIOID = U.SUPERVISORID and S.MODULOID = "
                    "UM.MODULOID)"),
             "0");
+
+  // The message names exactly the users whom the program's login lets in.
+  const QRegularExpression named(QStringLiteral("Entram neste programa: ([A-Z, ]+)\\."));
+  const QRegularExpressionMatch match = named.match(created.out);
+  ASSERT_TRUE(match.hasMatch()) << created.out.toStdString();
+  QStringList announced = match.captured(1).split(QStringLiteral(", "));
+  announced.sort();
+  QString everyone = LoginStatement(3);
+  everyone.replace(QStringLiteral("( U.USUARIO = :USUARIO) and"), QString());
+  EXPECT_EQ(column(*db, "select trim(USUARIO) from USUARIO where ID in (select ID from (" +
+                            everyone + ")) and coalesce(DESATIVADO, 'F') <> 'T' order by 1"),
+            announced);
+  EXPECT_TRUE(created.out.contains("ADMIN escolhe a sua no primeiro acesso"));
+  EXPECT_EQ(scalar(*db, "select coalesce(trim(SENHA), '') from USUARIO where ID = 1"), "");
 
   const ToolRun again = tool({"create", name});
   EXPECT_EQ(again.code, 1);
