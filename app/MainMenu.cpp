@@ -3,6 +3,7 @@
 #include "app/AutoUpdate.h"
 #include "app/dtmSenha.h"
 
+#include "login/CmAppGlobals.h"
 #include "login/CmDBDataModule.h"
 
 #include "data/CmSQLGlobals.h"
@@ -13,12 +14,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -124,7 +127,26 @@ TUserTree::TUserTree(TfrmMainForm* form) : form_(form) {
   setDragDropMode(QAbstractItemView::InternalMove);
   setDefaultDropAction(Qt::MoveAction);
   setDropIndicatorShown(false);
-  setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void TUserTree::mousePressEvent(QMouseEvent* event) {
+  pressedAt_ = event->position().toPoint();
+  QTreeWidget::mousePressEvent(event);
+}
+
+// Qt's own drag code removes the dragged row after any drop it takes for a move; the
+// drop has already moved the row, or left it, as the transfer decided.
+void TUserTree::startDrag(Qt::DropActions supportedActions) {
+  QTreeWidgetItem* row = form_->selectedRow();
+  if (!row) return;
+  QMimeData* data = model()->mimeData({indexFromItem(row)});
+  if (!data) return;
+  const QRect rect = visualItemRect(row);
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  drag->setPixmap(viewport()->grab(rect));
+  drag->setHotSpot(rect.contains(pressedAt_) ? pressedAt_ - rect.topLeft() : QPoint(8, 8));
+  drag->exec(supportedActions & Qt::MoveAction, Qt::MoveAction);
 }
 
 void TUserTree::dragEnterEvent(QDragEnterEvent* event) {
@@ -152,7 +174,34 @@ void TUserTree::dropEvent(QDropEvent* event) {
   }
   event->setDropAction(Qt::MoveAction);
   event->accept();
-  form_->TreeUserDragDrop(target);
+  try {
+    form_->TreeUserDragDrop(target);
+  } catch (...) {
+    handleApplicationException(std::current_exception());
+  }
+}
+
+void TUserTree::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    form_->PopupTransferMenu();
+    return;
+  }
+  // A right click has selected the row under it.
+  if (itemAt(event->pos())) {
+    const QPoint at = event->globalPos();
+    form_->PopupTransferMenu(&at);
+  }
+}
+
+// The menu key arrives as a key when the platform makes no menu event of it; Shift+F10
+// is the other key that opens a menu.
+void TUserTree::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Menu ||
+      (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+    if (!form_->PopupSupervisores->isVisible()) form_->PopupTransferMenu();
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
 }
 
 // ---- the window -------------------------------------------------------------------
@@ -248,13 +297,17 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
   connect(btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });
   connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
   connect(chbDesativados, &QCheckBox::clicked, this, [this] { chbDesativadosClick(); });
-  connect(TreeUser, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* current) { TreeUserChange(current); });
-  connect(TreeUser, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    if (TreeUser->itemAt(pos)) PopupSupervisores->popup(TreeUser->viewport()->mapToGlobal(pos));
+  // The selection, not the current row: a click on empty space clears the one and
+  // keeps the other.
+  connect(TreeUser, &QTreeWidget::itemSelectionChanged, this,
+          [this] { TreeUserChange(selectedRow()); });
+  connect(PopupSupervisores, &QMenu::triggered, this, [this](QAction* item) {
+    try {
+      PopupSupervisoresClick(item);
+    } catch (...) {
+      handleApplicationException(std::current_exception());
+    }
   });
-  connect(PopupSupervisores, &QMenu::triggered, this,
-          [this](QAction* item) { PopupSupervisoresClick(item); });
 }
 
 TfrmMainForm::~TfrmMainForm() {
@@ -460,6 +513,20 @@ void TfrmMainForm::PopupSupervisoresClick(QAction* item) {
   if (!target) return;
   QTreeWidgetItem* row = selectedRow();
   if (TransferUser(row, tag)) moveItem(row, target);
+}
+
+void TfrmMainForm::PopupTransferMenu(const QPoint* globalPos) {
+  QTreeWidgetItem* row = selectedRow();
+  if (!row) return;
+  QPoint at;
+  if (globalPos) {
+    at = *globalPos;
+  } else {
+    TreeUser->scrollToItem(row);
+    const QRect rect = TreeUser->visualItemRect(row);
+    at = TreeUser->viewport()->mapToGlobal(QPoint(rect.left() + 24, rect.bottom()));
+  }
+  PopupSupervisores->popup(at);
 }
 
 bool TfrmMainForm::TreeUserDragOver(const QObject* source, const QTreeWidgetItem* target) const {

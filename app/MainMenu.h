@@ -28,12 +28,17 @@ class TUserTree final : public QTreeWidget {
   explicit TUserTree(TfrmMainForm* form);
 
  protected:
+  void startDrag(Qt::DropActions supportedActions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   TfrmMainForm* form_;
+  QPoint pressedAt_;  // in the viewport, where a drag starts
 };
 
 class TfrmMainForm final : public QMainWindow {
@@ -86,6 +91,9 @@ class TfrmMainForm final : public QMainWindow {
   void TreeUserChange(QTreeWidgetItem* row);
   void chbDesativadosClick();
   void PopupSupervisoresClick(QAction* item);
+  // Opens the transfer menu on the selected row: at `globalPos`, or below the row
+  // when none is given (the keyboard's menu keys).
+  void PopupTransferMenu(const QPoint* globalPos = nullptr);
   // Whether a drag from `source` may end on `target`.
   bool TreeUserDragOver(const QObject* source, const QTreeWidgetItem* target) const;
   void TreeUserDragDrop(QTreeWidgetItem* target);

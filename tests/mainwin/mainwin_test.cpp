@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using mainwin_test::Session;
 using testing_support::ScriptedDialogs;
@@ -93,6 +94,69 @@ TEST_F(MainWindow, EditButtonAndMenuFollowTheSelection) {
     EXPECT_EQ(window_->btnEdit->isEnabled(), c.editable) << c.id;
     EXPECT_EQ(visibleTargets(), c.targets) << c.id;
   }
+}
+
+TEST_F(MainWindow, ClickOnEmptySpaceLeavesNothingToEditOrMove) {
+  showAs(1, QStringLiteral("ADMIN"));
+  select(4);
+  ASSERT_TRUE(window_->btnEdit->isEnabled());
+  QWidget* viewport = window_->TreeUser->viewport();
+  const QPoint empty(viewport->width() / 2, viewport->height() - 4);
+  ASSERT_EQ(window_->TreeUser->itemAt(empty), nullptr);
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
+  EXPECT_EQ(window_->selectedRow(), nullptr);
+  EXPECT_FALSE(window_->btnEdit->isEnabled());
+  // No menu without a row to move.
+  QTest::keyClick(window_->TreeUser, Qt::Key_Menu);
+  EXPECT_FALSE(window_->PopupSupervisores->isVisible());
+
+  // The keyboard selects again, and the button follows.
+  QTest::keyClick(window_->TreeUser, Qt::Key_Down);
+  ASSERT_NE(window_->selectedRow(), nullptr);
+  EXPECT_EQ(window_->btnEdit->isEnabled(), window_->nodeOf(window_->selectedRow())->user.CanEdit);
+}
+
+TEST_F(MainWindow, TransferMenuOpensByRightClickMenuKeyAndShiftF10) {
+  showAs(1, QStringLiteral("ADMIN"));
+  QMenu* menu = window_->PopupSupervisores;
+  const auto closeMenu = [&] {
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+  };
+
+  // A right click selects the row under it and opens the menu there.
+  window_->TreeUser->scrollToItem(row(4));
+  const QPoint onBeto = window_->TreeUser->visualItemRect(row(4)).center();
+  QWindow* handle = window_->windowHandle();
+  const QPoint inWindow = window_->TreeUser->viewport()->mapTo(window_.get(), onBeto);
+  QTest::mouseClick(handle, Qt::RightButton, {}, inWindow);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+  EXPECT_EQ(window_->selectedRow(), row(4));
+  EXPECT_EQ(visibleTargets(), QStringList({"ADMIN", "SUP2", "SUP3", "VELHO"}));
+  closeMenu();
+
+  // The menu key and Shift+F10 open it on the selected row; a choice moves him.
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  } cases[] = {{Qt::Key_Menu, {}}, {Qt::Key_F10, Qt::ShiftModifier}};
+  for (const Case& c : cases) {
+    select(6);
+    QTest::keyClick(window_->TreeUser, Qt::Key(c.key), c.modifiers);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); })) << c.key;
+    EXPECT_EQ(visibleTargets(), QStringList({"ADMIN", "SUP2", "VELHO"}));
+    closeMenu();
+  }
+  // F10 alone opens nothing.
+  QTest::keyClick(window_->TreeUser, Qt::Key_F10);
+  EXPECT_FALSE(menu->isVisible());
+
+  QTest::keyClick(window_->TreeUser, Qt::Key_Menu);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+  menu->setActiveAction(target(QStringLiteral("SUP2")));
+  QTest::keyClick(menu, Qt::Key_Return);
+  EXPECT_EQ(storedSupervisor(6), 3);
+  EXPECT_EQ(childNames(row(3)), QStringList({"SUP3"}));
 }
 
 TEST_F(MainWindow, DeactivatedUsersFollowTheCheckBoxAndStayInTheMenu) {
