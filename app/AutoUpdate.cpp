@@ -190,8 +190,28 @@ TCmAutoUpdateWarning::TCmAutoUpdateWarning(QString url, int moduleId,
   options_.programFolder = programFolderOr(options_.programFolder);
 }
 
+namespace {
+
+// The list names the suite's executables as they are named on Windows ("Acessos.exe");
+// here the same program has no extension. The file named as listed comes first, then
+// the name without ".exe" in any case; the rest of the name is matched as the file
+// system matches it.
+QString executableFile(const QString& folder, const QString& listed) {
+  const QDir dir(folder);
+  QStringList names{listed};
+  if (listed.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) && listed.size() > 4)
+    names << listed.chopped(4);
+  for (const QString& name : names)
+    if (QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
+  return QString();
+}
+
+}  // namespace
+
 bool TCmAutoUpdateWarning::IsNewerVersion(const QString& executable, const QString& offered) const {
-  const auto version = readFileVersion(QDir(options_.programFolder).filePath(executable));
+  const QString file = executableFile(options_.programFolder, executable);
+  if (file.isEmpty()) return false;
+  const auto version = readFileVersion(file);
   if (!version) return false;
   return paddedVersion(offered) > paddedVersion(version->toString());
 }

@@ -43,6 +43,7 @@ class TCmAutoUpdateWarning final {
   // on yes and sets the flag. Every failure ends it silently.
   void CheckUpdate();
   // True when the version on offer sorts after the version of the executable's file.
+  // A listed "Name.exe" (extension in any case) is also found as "Name".
   bool IsNewerVersion(const QString& executable, const QString& offered) const;
 
  private:

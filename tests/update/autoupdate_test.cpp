@@ -177,6 +177,11 @@ TEST_F(UpdateCheck, IsNewerVersionComparesPaddedTexts) {
   const TCmAutoUpdateWarning w(QString(), 3, &closeForUpdate, options());
   EXPECT_FALSE(w.IsNewerVersion("Plain", "9.9.9.9"));
   EXPECT_FALSE(w.IsNewerVersion("Missing", "9.9.9.9"));
+  EXPECT_FALSE(w.IsNewerVersion("Missing.exe", "9.9.9.9"));
+  // A file named as listed, extension included, is the one read.
+  writeFile(path("Plain.exe"), elfFile());
+  EXPECT_TRUE(w.IsNewerVersion("Plain.exe", "1.0.0.13"));
+  EXPECT_FALSE(w.IsNewerVersion("Plain", "1.0.0.13"));
 }
 
 TEST_F(UpdateCheck, AsksOnlyForTheFirstNewerEntryOfThisModule) {
@@ -199,6 +204,12 @@ TEST_F(UpdateCheck, AsksOnlyForTheFirstNewerEntryOfThisModule) {
       {"no version", list(program("3", "")), nullptr},
       {"id not a number", list(program("3x", "9.0.0.0")), nullptr},
       {"id with zeros and blanks", list(program(" 03 ", "1.0.1.0")), "1.0.1.0"},
+      // The list names the Windows executables; the program here has no extension.
+      {"name with .exe", list(program("3", "1.0.1.0", "Acessos.exe")), "1.0.1.0"},
+      {"name with .EXE", list(program("3", "1.0.1.0", "Acessos.EXE")), "1.0.1.0"},
+      {"name in other case", list(program("3", "1.0.1.0", "acessos.exe")), nullptr},
+      {"name with another extension", list(program("3", "1.0.1.0", "Acessos.dll")), nullptr},
+      {"extension only", list(program("3", "1.0.1.0", ".exe")), nullptr},
       {"executable missing", list(program("3", "9.0.0.0", "Missing")), nullptr},
       {"executable without a version", list(program("3", "9.0.0.0", "Plain")), nullptr},
       {"names compared with case",
