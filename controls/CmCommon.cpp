@@ -3,6 +3,7 @@
 #include "CmStatusBar.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
@@ -56,6 +57,19 @@ void TCmFocusController::setTracking(bool on) {
   }
 }
 
+// Shift+F10 opens the focused control's pop-up menu, as the menu key does: the platform
+// makes a menu event of the one key and not of the other.
+bool TCmFocusController::openMenuByKey(QObject* watched, const QKeyEvent* key) {
+  if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget != QApplication::focusWidget()) return false;
+  const QPoint at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at),
+                         key->modifiers());
+  QCoreApplication::sendEvent(widget, &menu);
+  return true;
+}
+
 void TCmFocusController::RegisterStatusBar(TCmStatusBar* bar) { statusBars_.push_back(bar); }
 
 void TCmFocusController::UnregisterStatusBar(TCmStatusBar* bar) {
@@ -74,6 +88,7 @@ void TCmFocusController::activeControlChanged(QWidget* now) {
 
 bool TCmFocusController::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
+  if (openMenuByKey(watched, static_cast<QKeyEvent*>(event))) return true;
   auto* button = qobject_cast<QPushButton*>(watched);
   if (!button || button != button->window()->focusWidget()) return false;
   quint32 vk = 0;

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class QKeyEvent;
 class QWidget;
 class TCmStatusBar;
 
@@ -57,6 +58,7 @@ class TCmFocusController final : public QObject {
  private:
   TCmFocusController();
   void activeControlChanged(QWidget* now);
+  static bool openMenuByKey(QObject* watched, const QKeyEvent* key);
 
   std::vector<TCmStatusBar*> statusBars_;
   QMetaObject::Connection tracking_;

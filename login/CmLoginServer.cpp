@@ -4,6 +4,7 @@
 #include "CmDBDataModule.h"
 
 #include "controls/CmCommon.h"
+#include "controls/CmStatusBar.h"
 #include "versioning/CmCreateDataBase.h"
 #include "versioning/CmCustomVersion.h"
 
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +72,13 @@ TClsLoginServer::TClsLoginServer(ServerSelectionRules& rules, QWidget* owner)
   setControlHint(btConectar, QStringLiteral("Conectar-se ao banco de dados"));
   btCancelar->setObjectName(QStringLiteral("btCancelar"));
   setControlHint(btCancelar, QStringLiteral("Cancelar Conexão"));
+  // The hint panel fits the longest hint: the window widens instead of cutting it off.
+  QLabel* hintPanel = Info->Panel(Info->HintPanelIndex());
+  int widest = 0;
+  for (const QWidget* control :
+       std::initializer_list<const QWidget*>{edtServidor, btCreateDB, btConectar, btCancelar})
+    widest = std::max(widest, hintPanel->fontMetrics().horizontalAdvance(ControlHint(control)));
+  hintPanel->setMinimumWidth(widest + 2 * hintPanel->frameWidth() + 8);
   btCreateDB->setMinimumHeight(24);
   for (QPushButton* b : {btConectar, btCancelar}) b->setFixedSize(86, 24);
 

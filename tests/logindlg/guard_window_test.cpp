@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -222,6 +223,14 @@ TEST_F(Guard, OthersAreCountedListedAndEnded) {
     }
     // The names come back from their threads; 127.0.0.1 has one.
     EXPECT_TRUE(waitFor([&] { return !list->topLevelItem(1)->text(0).isEmpty(); }));
+
+    // Shift+F10 opens the list's menu as the menu key does.
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(waitFor([&] { return g.pmnConexoes->isVisible(); }));
+    QTest::keyClick(g.pmnConexoes, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !g.pmnConexoes->isVisible(); }));
 
     list->clearSelection();
     list->setCurrentItem(nullptr);

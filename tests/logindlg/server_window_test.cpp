@@ -6,11 +6,13 @@
 #include "support/ScriptedDialogs.h"
 
 #include "controls/CmCommon.h"
+#include "controls/CmStatusBar.h"
 #include "platform/Database.h"
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -115,6 +117,28 @@ TEST_F(ServerWindow, ControlsAsTheUserSeesThem) {
   without.show();
   EXPECT_FALSE(without.btCreateDB->isVisible());
   without.reject();
+}
+
+// The focused control's hint shows whole in the status bar, the longest one included.
+TEST_F(ServerWindow, HintsShowWholeInTheStatusBar) {
+  TCmFocusController::Instance().setTracking(true);
+  ServerSelectionRules rules(module_->dbMain, ini_);
+  TClsLoginServer w(rules);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.edtServidor->hasFocus(); }));
+  QLabel* panel = w.Info->Panel(1);
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{w.edtServidor, w.btCreateDB, w.btConectar, w.btCancelar}) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }))
+        << control->objectName().toStdString();
+    EXPECT_EQ(panel->text(), ControlHint(control));
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+        << panel->text().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  w.reject();
 }
 
 TEST_F(ServerWindow, MissingFileOpensTheWindowEmptyAndStoresTheConnectedName) {
