@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -19,11 +20,25 @@ void visitAll(QStandardItem& node, const std::function<void(QStandardItem&)>& vi
   for (int r = 0; r < node.rowCount(); ++r) visitAll(*node.child(r), visit);
 }
 
+// Nodes the granter may not change are drawn disabled; for the view they stay enabled,
+// so that the keyboard reaches and expands them.
+class GrantDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.data(GrantRole).toInt() == 0) option->state &= ~QStyle::State_Enabled;
+  }
+};
+
 }  // namespace
 
 TPermissionCheckTree::TPermissionCheckTree(QWidget* parent) : QTreeView(parent) {
   setObjectName(QStringLiteral("VirtualTree"));
   setModel(&model_);
+  setItemDelegate(new GrantDelegate(this));
   setHeaderHidden(true);
   setUniformRowHeights(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -53,7 +68,6 @@ QStandardItem* TPermissionCheckTree::appendNode(QStandardItem* parent, const QSt
   node->setCheckable(false);  // shows the box; the view toggles it
   node->setCheckState(state);
   node->setData(int(state), ShownRole);
-  node->setEnabled(grant != 0);
   node->setData(routineId, RoutineRole);
   node->setData(moduleId, ModuleRole);
   node->setData(grant, GrantRole);
@@ -116,8 +130,39 @@ void TPermissionCheckTree::keyPressEvent(QKeyEvent* event) {
 }
 
 void TPermissionCheckTree::toggle(QStandardItem* node) {
-  if (!node || !node->isEnabled()) return;
+  if (!node || !canToggle(*node)) return;
   runToggle(node);
+}
+
+void TPermissionCheckTree::settle() {
+  const bool was = updating_;
+  updating_ = true;
+  for (int r = 0; r < model_.rowCount(); ++r) {
+    handDown(model_.item(r));
+    showBelow(model_.item(r));
+  }
+  updating_ = was;
+}
+
+void TPermissionCheckTree::handDown(QStandardItem* node) {
+  for (int r = 0; r < node->rowCount(); ++r) {
+    QStandardItem* child = node->child(r);
+    if (node->checkState() == Qt::Checked) {
+      child->setCheckState(Qt::Checked);
+      child->setData(int(Qt::Checked), ShownRole);
+    }
+    if (grant(*node) == 1) child->setData(1, GrantRole);
+    handDown(child);
+  }
+}
+
+void TPermissionCheckTree::showBelow(QStandardItem* node) {
+  if (node->rowCount() == 0) return;
+  for (int r = 0; r < node->rowCount(); ++r) showBelow(node->child(r));
+  if (node->checkState() != Qt::Unchecked) return;
+  const Qt::CheckState shown = fromChildren(node, Qt::Unchecked);
+  node->setCheckState(shown);
+  node->setData(int(shown), ShownRole);
 }
 
 void TPermissionCheckTree::itemChanged(QStandardItem* item) {
@@ -127,7 +172,7 @@ void TPermissionCheckTree::itemChanged(QStandardItem* item) {
   updating_ = true;
   item->setCheckState(shown);
   updating_ = false;
-  runToggle(item);
+  toggle(item);
 }
 
 // A checked node is cleared; any other is checked as far as the rules allow, and
@@ -159,23 +204,19 @@ void TPermissionCheckTree::setShown(QStandardItem* node, Qt::CheckState state) {
 
 void TPermissionCheckTree::setBelow(QStandardItem* node, Qt::CheckState wanted) {
   for (int r = 0; r < node->rowCount(); ++r)
-    if (node->child(r)->isEnabled()) setBelow(node->child(r), wanted);
+    if (canToggle(*node->child(r))) setBelow(node->child(r), wanted);
   setShown(node, fromChildren(node, wanted));
 }
 
-// A node shows what lies under it; one with no enabled node directly under it is
-// granted as a whole and keeps `own`.
-Qt::CheckState TPermissionCheckTree::fromChildren(const QStandardItem* node,
-                                                  Qt::CheckState own) const {
-  bool any = false, all = true, enabled = false;
+// A node with rows under it shows what they hold, enabled or not; a leaf keeps `own`.
+Qt::CheckState TPermissionCheckTree::fromChildren(const QStandardItem* node, Qt::CheckState own) {
+  if (node->rowCount() == 0) return capped(node, own);
+  bool any = false, all = true;
   for (int r = 0; r < node->rowCount(); ++r) {
-    const QStandardItem* child = node->child(r);
-    const Qt::CheckState s = child->checkState();
+    const Qt::CheckState s = node->child(r)->checkState();
     any = any || s != Qt::Unchecked;
     all = all && s == Qt::Checked;
-    enabled = enabled || child->isEnabled();
   }
-  if (!enabled) return capped(node, own);
   return capped(node, all ? Qt::Checked : any ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 

@@ -2,19 +2,20 @@
 // The permission tree's check tree: one node per row, each with a check box that
 // shows checked, mixed or cleared.
 //
-// Toggling an enabled node checks it (or clears it when it was checked) together
-// with every enabled node under it. Disabled nodes, and everything under them, are
-// never changed by a toggle from above: they are what the logged user may not grant,
-// so checking a branch never hands them out and clearing it never takes away what he
-// could not give. After a toggle, the toggled node and every node above it show what
-// lies directly under them (all checked, all cleared, or mixed); a node with no
-// enabled node directly under it is granted as a whole and keeps its toggled state.
-// A toggle clears a checked node and checks any other; when checking changes nothing
-// (the branch is already as checked as the rules allow) it clears instead.
+// A row always shows what the rows below it hold: all checked, all cleared, or mixed,
+// whether the granter may change those rows or not. A node he may not change (grant 0)
+// can still be reached and expanded with the keyboard; only its box refuses.
+//
+// Toggling a node checks it (or clears it when it was checked) together with every
+// node under it that the granter may change; the others, and everything under them,
+// keep their state: checking a branch never hands them out and clearing it never takes
+// away what he could not give. The toggled node and every node above it then show what
+// lies under them. When checking changes nothing (the branch is already as checked as
+// the rules allow) the toggle clears instead.
+// A node the granter holds only in part (grant 2) shows mixed instead of checked after
+// a toggle, so a save never stores more of it than he has.
 // The boxes are toggled by this view itself (a click on the box, the space bar), not by
 // the item delegate, so every toggle goes through these rules.
-// A node the granter holds only in part (grant status 2) shows mixed instead of
-// checked, so a save never stores more of it than he has.
 
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -41,8 +42,15 @@ class TPermissionCheckTree : public QTreeView {
   // Visits every node, parents before their children, in row order.
   void forEachNode(const std::function<void(QStandardItem&)>& visit) const;
 
-  // The user's toggle; does nothing on a disabled node.
+  // Once every node is appended: a node held whole hands that down to every node
+  // under it (checked, and for the granter, grant 1); then a node shown cleared shows
+  // what the nodes under it hold. A node stored in part keeps showing mixed.
+  void settle();
+
+  // The user's toggle; does nothing on a node the granter may not change.
   void toggle(QStandardItem* node);
+  // Whether the granter may change the node's box (grant not 0).
+  static bool canToggle(const QStandardItem& node) { return grant(node) != 0; }
 
   static Qt::CheckState state(const QStandardItem& node) { return node.checkState(); }
   static int routineId(const QStandardItem& node);
@@ -64,7 +72,9 @@ class TPermissionCheckTree : public QTreeView {
   void setShown(QStandardItem* node, Qt::CheckState state);
   void applyToggle(QStandardItem* node, Qt::CheckState wanted);
   void setBelow(QStandardItem* node, Qt::CheckState wanted);
-  Qt::CheckState fromChildren(const QStandardItem* node, Qt::CheckState own) const;
+  static Qt::CheckState fromChildren(const QStandardItem* node, Qt::CheckState own);
+  static void handDown(QStandardItem* node);
+  static void showBelow(QStandardItem* node);
   static Qt::CheckState capped(const QStandardItem* node, Qt::CheckState state);
 
   QStandardItemModel model_;

@@ -255,6 +255,15 @@ void TPermissionTree::LoadPermissions(int usuarioId) {
   }
   TreeLoaded = true;
   for (int i = 0; i < ModuleRowCount; ++i) createNodes(nullptr, QString::number(i));
+  // A row shows what the rows under it hold; TREE keeps what the rows show.
+  tree_->settle();
+  tree_->forEachNode([this](QStandardItem& node) {
+    if (!LocatePath(NodePath(&node))) return;
+    TREE.edit();
+    fChecked_->setValue(TPermissionCheckTree::checkedOf(TPermissionCheckTree::state(node)));
+    fEnabled_->setValue(TPermissionCheckTree::grant(node));
+    TREE.post();
+  });
   tree_->collapseAll();
   editor_->setUserFlagsEnabled(editor_->EditedUserID() != logged);
 }

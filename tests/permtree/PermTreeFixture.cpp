@@ -160,7 +160,7 @@ std::map<QString, QString> PermTreeTest::shape() const {
     out[TPermissionTree::NodePath(&n)] = QString(s == Qt::Checked            ? u'+'
                                                  : s == Qt::PartiallyChecked ? u'~'
                                                                              : u'-') +
-                                         (n.isEnabled() ? u'e' : u'd');
+                                         (TPermissionCheckTree::canToggle(n) ? u'e' : u'd');
   });
   return out;
 }

@@ -4,6 +4,7 @@
 #include "platform/Transaction.h"
 
 #include <QSet>
+#include <QTest>
 
 namespace permtree_test {
 namespace {
@@ -102,23 +103,26 @@ TEST_F(PermTreeTest, RowsShowTheEditedRightsAndWhatTheGranterMayChange) {
                            {"1:0", "+d"}, {"1:0:0", "+d"}, {"1:0:0:0", "+d"}, {"1:0:1", "+d"},
                            {"1:1", "+d"}, {"1:2", "+d"},   {"2", "+d"},       {"2:0", "+d"},
                            {"3", "+d"}};
+  // A row shows what the rows under it hold: Cadastros is in part, as Clientes is
+  // held; Clientes is held whole, and so is Contatos under it.
   const Shape adminColab = {{"0", "-e"},   {"0:0", "-e"},   {"0:1", "-e"},     {"1", "~e"},
-                            {"1:0", "-e"}, {"1:0:0", "+e"}, {"1:0:0:0", "-e"}, {"1:0:1", "-e"},
+                            {"1:0", "~e"}, {"1:0:0", "+e"}, {"1:0:0:0", "+e"}, {"1:0:1", "-e"},
                             {"1:1", "-e"}, {"1:2", "-e"},   {"2", "+e"},       {"2:0", "+e"},
                             {"3", "-e"}};
   // SUP holds CAIXA in part (Cadastros in part, Clientes and Movimento whole) and
-  // TRAMITE whole; nothing of BALANCO or OUTRO.
+  // TRAMITE whole; nothing of BALANCO or OUTRO. Holding Clientes whole, he may grant
+  // Contatos under it.
   const Shape supColab = {{"0", "-d"},   {"0:0", "-d"},   {"0:1", "-d"},     {"1", "~e"},
-                          {"1:0", "-e"}, {"1:0:0", "+e"}, {"1:0:0:0", "-d"}, {"1:0:1", "-d"},
+                          {"1:0", "~e"}, {"1:0:0", "+e"}, {"1:0:0:0", "+e"}, {"1:0:1", "-d"},
                           {"1:1", "-e"}, {"1:2", "-d"},   {"2", "+d"},       {"2:0", "+d"},
                           {"3", "-e"}};
   const Shape supSelf = {{"0", "-d"},   {"0:0", "-d"},   {"0:1", "-d"},     {"1", "~d"},
-                         {"1:0", "~d"}, {"1:0:0", "+d"}, {"1:0:0:0", "-d"}, {"1:0:1", "-d"},
+                         {"1:0", "~d"}, {"1:0:0", "+d"}, {"1:0:0:0", "+d"}, {"1:0:1", "-d"},
                          {"1:1", "+d"}, {"1:2", "-d"},   {"2", "-d"},       {"2:0", "-d"},
                          {"3", "+d"}};
   // COLAB shown with OUTRO's profile (BALANCO whole).
   const Shape supColabAsOutro = {{"0", "+d"},   {"0:0", "+d"},   {"0:1", "+d"},     {"1", "-e"},
-                                 {"1:0", "-e"}, {"1:0:0", "-e"}, {"1:0:0:0", "-d"}, {"1:0:1", "-d"},
+                                 {"1:0", "-e"}, {"1:0:0", "-e"}, {"1:0:0:0", "-e"}, {"1:0:1", "-d"},
                                  {"1:1", "-e"}, {"1:2", "-d"},   {"2", "-d"},       {"2:0", "-d"},
                                  {"3", "-e"}};
   struct Case {
@@ -146,7 +150,8 @@ TEST_F(PermTreeTest, RowsShowTheEditedRightsAndWhatTheGranterMayChange) {
       EXPECT_EQ(TPermissionCheckTree::checkedOf(node(path)->checkState()),
                 model_->TREE.fieldByName("CHECKED")->asInteger())
           << path.toStdString();
-      EXPECT_EQ(node(path)->isEnabled(), model_->TREE.fieldByName("ENABLED")->asInteger() != 0);
+      EXPECT_EQ(TPermissionCheckTree::canToggle(*node(path)),
+                model_->TREE.fieldByName("ENABLED")->asInteger() != 0);
     }
     // Every right shown belongs to the edited user, whoever it was read from.
     QSet<int> owners;
@@ -185,7 +190,8 @@ TEST_F(PermTreeTest, RightsTablesHoldModuleAndRoutineRights) {
 
 TEST_F(PermTreeTest, SaveRewritesTheEditedUsersRightsFromTheRows) {
   const QStringList admin = {"M1:S", "M3:-", "M8:S"};
-  const QStringList sup = {"M1:N", "M3:-", "M9:S", "R101:2", "R102:1", "R106:1"};
+  // Clientes held whole shows Contatos checked, which is stored with it.
+  const QStringList sup = {"M1:N", "M3:-", "M9:S", "R101:2", "R102:1", "R103:1", "R106:1"};
 
   // Nobody's own rights change; ADMIN's are never rewritten.
   open(1, 1);
@@ -197,14 +203,16 @@ TEST_F(PermTreeTest, SaveRewritesTheEditedUsersRightsFromTheRows) {
   EXPECT_EQ(stored(2), sup);
 
   // SUP grants Movimento and TRAMITE (a module without routines) to COLAB; OUTRO,
-  // disabled and checked, is stored as shown.
+  // disabled and checked, is stored as shown, and so is Cadastros, in part above the
+  // Clientes COLAB holds.
   open(2, 3);
   editor_.supervisor = false;
   view_->toggle(node("1:1"));
   view_->toggle(node("3"));
   EXPECT_EQ(node("1")->checkState(), Qt::PartiallyChecked);
   model_->SavePermissions();
-  EXPECT_EQ(stored(3), QStringList({"M1:N", "M9:S", "M15:S", "R102:1", "R106:1", "R301:1"}));
+  EXPECT_EQ(stored(3), QStringList({"M1:N", "M9:S", "M15:S", "R101:2", "R102:1", "R103:1", "R106:1",
+                                    "R301:1"}));
 
   // The supervisor flag adds the user-manager membership, clearing it removes it.
   session_.ModuloID = 3;
@@ -225,6 +233,46 @@ TEST_F(PermTreeTest, SaveRewritesTheEditedUsersRightsFromTheRows) {
   EXPECT_EQ(stored(4), QStringList({"M1:S", "M8:N", "R101:1", "R102:1", "R103:1", "R104:1",
                                     "R106:1", "R108:1", "R202:1"}));
   EXPECT_EQ(committed(4), QStringList({"M8:S"})) << "nothing is committed by the save";
+}
+
+// COLAB also holds Fornecedores, which SUP may not grant: clearing Cadastros leaves it,
+// so Cadastros stays in part and is stored with it.
+TEST_F(PermTreeTest, ClearingARowKeepsWhatTheGranterCannotTakeAndShowsIt) {
+  tmp_.exec({"insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (3, 104, 1)"});
+  open(2, 3);
+  EXPECT_EQ(shape().at("1:0"), "~e");
+  EXPECT_EQ(shape().at("1:0:1"), "+d");
+  view_->toggle(node("1:0"));
+  EXPECT_EQ(shape().at("1:0:0"), "-e");
+  EXPECT_EQ(shape().at("1:0:0:0"), "-e");
+  EXPECT_EQ(shape().at("1:0:1"), "+d");
+  EXPECT_EQ(shape().at("1:0"), "~e");
+  EXPECT_EQ(shape().at("1"), "~e");
+  model_->SavePermissions();
+  EXPECT_EQ(stored(3), QStringList({"M1:N", "M15:S", "R101:2", "R104:1", "R301:1"}));
+}
+
+// A supervisor on himself may change no row, yet moves through them all.
+TEST_F(PermTreeTest, TheKeyboardReachesAndExpandsRowsThatCannotChange) {
+  open(2, 2);
+  view_->resize(360, 300);
+  view_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+  view_->setFocus();
+  const std::map<QString, QString> before = shape();
+  const auto current = [&] {
+    return TPermissionTree::NodePath(view_->nodes().itemFromIndex(view_->currentIndex()));
+  };
+  QTest::keyClick(view_.get(), Qt::Key_Home);
+  EXPECT_EQ(current(), "0");
+  QTest::keyClick(view_.get(), Qt::Key_Down);
+  EXPECT_EQ(current(), "1");
+  QTest::keyClick(view_.get(), Qt::Key_Right);
+  EXPECT_TRUE(view_->isExpanded(view_->currentIndex()));
+  QTest::keyClick(view_.get(), Qt::Key_Down);
+  EXPECT_EQ(current(), "1:0");
+  QTest::keyClick(view_.get(), Qt::Key_Space);
+  EXPECT_EQ(shape(), before);
 }
 
 TEST_F(PermTreeTest, AFailingStatementMidSaveLeavesTheStoredRightsOnceRolledBack) {
@@ -248,7 +296,8 @@ TEST_F(PermTreeTest, AFailingStatementMidSaveLeavesTheStoredRightsOnceRolledBack
   view_->toggle(node("1:1"));
   model_->SavePermissions();
   db_->defaultTransaction()->commit();
-  EXPECT_EQ(committed(3), QStringList({"M1:N", "M15:S", "R101:1", "R102:1", "R104:1", "R301:1"}));
+  EXPECT_EQ(committed(3),
+            QStringList({"M1:N", "M15:S", "R101:1", "R102:1", "R103:1", "R104:1", "R301:1"}));
 }
 
 TEST_F(PermTreeTest, StatementsRunInTheActiveTransaction) {
@@ -265,7 +314,8 @@ TEST_F(PermTreeTest, StatementsRunInTheActiveTransaction) {
   other.startTransaction();
   model_->SavePermissions();
   other.commit();
-  EXPECT_EQ(committed(3), QStringList({"M1:N", "M9:S", "M15:S", "R102:1", "R301:1"}));
+  EXPECT_EQ(committed(3),
+            QStringList({"M1:N", "M9:S", "M15:S", "R101:2", "R102:1", "R103:1", "R301:1"}));
 }
 
 TEST_F(PermTreeTest, AnUnloadedTreeIsNeverSaved) {
