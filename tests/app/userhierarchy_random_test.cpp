@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "data/CmIBSQL.h"
+#include "platform/Trace.h"
 #include "support/TestDb.h"
 #include "support/UserTables.h"
 
@@ -272,7 +273,14 @@ TEST_P(UserTreeAgainstReference, SameRowsOrderTextsAndMenuOnSeededHierarchies) {
         const Dump expected = Reference(db.get(), logged, deactivated).build();
         UserHierarchy h(db.get(), db->defaultTransaction(), logged);
         h.showDeactivated = deactivated;
+        QStringList executed;  // what the SQL monitor lists
+        const int listener = pf::Trace::addListener([&](const pf::TraceEvent& e) {
+          if (e.kind == pf::TraceKind::Execute) executed << e.text;
+        });
         h.BuildUserTree();
+        pf::Trace::removeListener(listener);
+        ASSERT_EQ(executed.size(), 1);
+        EXPECT_TRUE(executed[0].contains("from USUARIO order by SUPERVISOR desc, USUARIO"));
         const Dump built = dumpOf(h);
         ASSERT_EQ(built.rows, expected.rows);
         ASSERT_EQ(built.menu, expected.menu);
