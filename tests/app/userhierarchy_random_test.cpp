@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 
 #include <functional>
+#include <ostream>
 
 using testing_support::TempDatabase;
 
@@ -244,6 +245,8 @@ struct Collation {
   const char* name;
   const char* clause;  // added to the text columns
 };
+
+void PrintTo(const Collation& c, std::ostream* os) { *os << c.name; }
 
 class UserTreeAgainstReference : public ::testing::TestWithParam<Collation> {};
 

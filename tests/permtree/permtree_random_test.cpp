@@ -296,6 +296,8 @@ struct Collation {
   const char* clause;
 };
 
+void PrintTo(const Collation& c, std::ostream* os) { *os << c.name; }
+
 class PermTreeAgainstReference : public ::testing::TestWithParam<Collation> {};
 
 QStringList treeRows(TCmMemoryData& t) {
