@@ -348,10 +348,7 @@ UserNode* TfrmMainForm::nodeOf(const QTreeWidgetItem* item) const {
 }
 
 QTreeWidgetItem* TfrmMainForm::itemOf(const UserNode* node) const {
-  if (!node) return nullptr;
-  for (QTreeWidgetItemIterator it(TreeUser); *it; ++it)
-    if (nodeOf(*it) == node) return *it;
-  return nullptr;
+  return node ? items_.value(node) : nullptr;
 }
 
 QTreeWidgetItem* TfrmMainForm::FindUserItem(int id) const {
@@ -367,11 +364,23 @@ QList<QAction*> TfrmMainForm::supervisorActions() const {
   return PopupSupervisores->actions().mid(kFirstTarget);
 }
 
-void TfrmMainForm::fillItems(QTreeWidgetItem* item, UserNode* node) {
-  item->setText(0, node->text);
-  item->setIcon(0, icons_.at(static_cast<size_t>(node->icon)));
-  item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
-  for (const auto& child : node->children) fillItems(new QTreeWidgetItem(item), child.get());
+// The rows are made outside the view and join it at once, so the view takes in one
+// insertion instead of one per row.
+QTreeWidgetItem* TfrmMainForm::fillItems(UserNode* root) {
+  items_.clear();
+  auto* top = new QTreeWidgetItem;
+  std::vector<std::pair<QTreeWidgetItem*, UserNode*>> pending{{top, root}};
+  while (!pending.empty()) {  // a list, not the call stack: chains may be deep
+    const auto [item, node] = pending.back();
+    pending.pop_back();
+    item->setText(0, node->text);
+    item->setIcon(0, icons_.at(static_cast<size_t>(node->icon)));
+    item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    items_.insert(node, item);
+    for (const auto& child : node->children)
+      pending.emplace_back(new QTreeWidgetItem(item), child.get());
+  }
+  return top;
 }
 
 void TfrmMainForm::rebuildMenu() {
@@ -414,8 +423,7 @@ void TfrmMainForm::BuildUserTree(bool selectLoggedUser) {
     const QSignalBlocker quiet(TreeUser);
     TreeUser->clear();
     hierarchy_ = std::move(built);
-    auto* root = new QTreeWidgetItem(TreeUser);
-    fillItems(root, hierarchy_->root());
+    TreeUser->addTopLevelItem(fillItems(hierarchy_->root()));
   }
   rebuildMenu();
   QTreeWidgetItem* root = TreeUser->topLevelItem(0);

@@ -5,6 +5,7 @@
 #include "app/AutoUpdate.h"
 #include "app/UserHierarchy.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
@@ -105,7 +106,7 @@ class TfrmMainForm final : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void fillItems(QTreeWidgetItem* item, UserNode* node);
+  QTreeWidgetItem* fillItems(UserNode* root);
   void rebuildMenu();
   void moveItem(QTreeWidgetItem* row, QTreeWidgetItem* target);
   void refreshUsers(int positionOn);
@@ -114,6 +115,7 @@ class TfrmMainForm final : public QMainWindow {
 
   std::array<QIcon, 3> icons_;  // drawn once, shared by every row
   std::unique_ptr<UserHierarchy> hierarchy_;
+  QHash<const UserNode*, QTreeWidgetItem*> items_;  // the row of each node
   QPointer<TThreadAutoUpdate> updateThread_;
   bool shownOnce_ = false;
   bool open_ = false;

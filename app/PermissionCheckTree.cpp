@@ -60,9 +60,8 @@ void TPermissionCheckTree::clearNodes() {
   updating_ = was;
 }
 
-QStandardItem* TPermissionCheckTree::appendNode(QStandardItem* parent, const QString& text,
-                                                Qt::CheckState state, int grant, int routineId,
-                                                int moduleId) {
+QStandardItem* TPermissionCheckTree::newNode(const QString& text, Qt::CheckState state, int grant,
+                                             int routineId, int moduleId) {
   auto* node = new QStandardItem(text);
   node->setEditable(false);
   node->setCheckable(false);  // shows the box; the view toggles it
@@ -71,6 +70,13 @@ QStandardItem* TPermissionCheckTree::appendNode(QStandardItem* parent, const QSt
   node->setData(routineId, RoutineRole);
   node->setData(moduleId, ModuleRole);
   node->setData(grant, GrantRole);
+  return node;
+}
+
+QStandardItem* TPermissionCheckTree::appendNode(QStandardItem* parent, const QString& text,
+                                                Qt::CheckState state, int grant, int routineId,
+                                                int moduleId) {
+  QStandardItem* node = newNode(text, state, grant, routineId, moduleId);
   const bool was = updating_;
   updating_ = true;
   if (parent)
@@ -79,6 +85,14 @@ QStandardItem* TPermissionCheckTree::appendNode(QStandardItem* parent, const QSt
     model_.appendRow(node);
   updating_ = was;
   return node;
+}
+
+void TPermissionCheckTree::appendTopNodes(const QList<QStandardItem*>& nodes) {
+  if (nodes.isEmpty()) return;
+  const bool was = updating_;
+  updating_ = true;
+  model_.invisibleRootItem()->appendRows(nodes);
+  updating_ = was;
 }
 
 void TPermissionCheckTree::forEachNode(const std::function<void(QStandardItem&)>& visit) const {

@@ -36,6 +36,11 @@ class TPermissionCheckTree : public QTreeView {
   // node, otherwise the granter's status on it (1 all, 2 part).
   QStandardItem* appendNode(QStandardItem* parent, const QString& text, Qt::CheckState state,
                             int grant, int routineId, int moduleId);
+  // A node outside the tree: a whole branch is put together first and then joins the
+  // view at once (appendTopNodes), instead of one change of the view per node.
+  static QStandardItem* newNode(const QString& text, Qt::CheckState state, int grant, int routineId,
+                                int moduleId);
+  void appendTopNodes(const QList<QStandardItem*>& nodes);
 
   int topCount() const { return model_.rowCount(); }
   QStandardItem* top(int row) const { return model_.item(row); }

@@ -50,26 +50,9 @@ void TPermissionTree::defineRights(TCmMemoryData& table) {
   table.open();
 }
 
-void TPermissionTree::appendTreeRow(int id, int moduloId, const QString& path,
-                                    const QString& name) {
-  TREE.append();
-  fId_->setValue(id);
-  fPath_->setValue(path);
-  fChildren_->setValue(0);
-  fName_->setValue(name);
-  fChecked_->setValue(0);
-  fEnabled_->setValue(0);
-  fModulo_->setValue(moduloId);
-  TREE.post();
-  pathRows_.insert(path, TREE.recNo());
-}
-
-void TPermissionTree::setChildCount(int recNo, int count) {
-  TREE.setRecNo(recNo);
-  TREE.edit();
-  fChildren_->setValue(count);
-  TREE.post();
-  TREE.last();
+int TPermissionTree::appendTreeRow(int id, int moduloId, const QString& path, const QString& name) {
+  rows_.push_back({id, moduloId, path, name});
+  return static_cast<int>(rows_.size()) - 1;
 }
 
 bool TPermissionTree::LocatePath(const QString& path) {
@@ -79,92 +62,115 @@ bool TPermissionTree::LocatePath(const QString& path) {
   return true;
 }
 
+// Two statements read the modules shown and every active routine; the routines are then
+// placed in memory where statements of their own per parent would place them. The
+// routines come sorted by CTRL_INDEX and NOME within each module, so those under one
+// parent keep the order (and the server's collation) such a statement would give them.
+// The routines are not joined to MODULO: without an index on ROTINA.MODULOID the server
+// would read the whole table once per module.
 void TPermissionTree::BuildPermissionTree() {
   TREE.emptyTable();
   pathRows_.clear();
   dataErrors_.clear();
+  rows_.clear();
+  catalogue_.clear();
   ModuleRowCount = 0;
   // Modules are told apart by id: two modules may carry the same name.
+  sql_.ExecSQL(
+      QStringLiteral("select ID, MODULO from MODULO where ( ID <> 3 ) order by MODULO, ID"));
+  std::vector<int> modules;
+  for (; !sql_.eof(); sql_.next()) modules.push_back(sql_.field(0).asInteger());
   sql_.ExecSQL(QStringLiteral(
-      "select M.MODULO, M.ID as INDEXMODULO, R.* from MODULO M left outer join ROTINA R "
-      "on ( R.MODULOID = M.ID )where ( M.ID <> 3 ) order by M.MODULO, M.ID, R.CTRL_INDEX"));
-  struct ModuleRow {
-    int id;
-    int recNo;
-    int topRoutines;
-  };
-  QList<ModuleRow> modules;
-  int p = -1, q = -1;
-  bool first = true;
-  QVariant previous;
+      "select ID, MODULOID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME from ROTINA where ( ATIVO = 1 ) "
+      "order by MODULOID, CTRL_INDEX, NOME"));
+  QHash<int, std::vector<int>> tops;  // the top routines of each module
+  std::vector<Routine> routines;
   for (; !sql_.eof(); sql_.next()) {
-    const QVariant moduleId = sql_.field(QStringLiteral("INDEXMODULO")).value();
-    if (first || moduleId != previous) {
-      first = false;
-      previous = moduleId;
-      ++p;
-      q = -1;
-      const int id = moduleId.toInt();
-      appendTreeRow(0, id, QString::number(p), KelvoModules(id).Name);
-      modules.append({id, TREE.recNo(), 0});
-    }
-    const int routineId = sql_.field(QStringLiteral("ID")).asInteger();
-    if (routineId <= 0) continue;
-    if (sql_.field(QStringLiteral("CTRL_INDEX_OWNER")).asInteger() != 0) continue;
-    if (sql_.field(QStringLiteral("ATIVO")).asInteger() != 1) continue;
-    ++q;
-    ++modules.last().topRoutines;
-    const QString path = QString::number(p) + u':' + QString::number(q);
-    const int routineModule = sql_.field(QStringLiteral("MODULOID")).asInteger();
-    appendTreeRow(routineId, routineModule, path, sql_.field(QStringLiteral("NOME")).asString());
-    const int row = TREE.recNo();
-    const pf::SqlField index = sql_.field(QStringLiteral("CTRL_INDEX"));
-    if (index.isNull()) continue;
-    ancestors_ = {index.asInteger()};
-    const int n = AddChildRoutines(routineModule, index.asInteger(), path);
-    if (n > 0) setChildCount(row, n);
+    const int routineId = sql_.field(0).asInteger();
+    const pf::SqlField module = sql_.field(1);
+    if (routineId <= 0 || module.isNull()) continue;
+    const int moduleId = module.asInteger();
+    const pf::SqlField index = sql_.field(2);
+    const pf::SqlField owner = sql_.field(3);
+    const int at = static_cast<int>(routines.size());
+    routines.push_back(
+        {routineId, moduleId, !index.isNull(), index.asInteger(), sql_.field(4).asString()});
+    if (owner.asInteger() == 0) tops[moduleId].push_back(at);  // null counts as 0
+    // A null owner matches no parent.
+    if (!owner.isNull()) catalogue_[moduleId][owner.asInteger()].push_back(at);
   }
   sql_.close();
+  routines_ = std::move(routines);
+
+  int previousModule = -1;
+  for (const int moduleId : modules) {
+    const QString modulePath = QString::number(ModuleRowCount++);
+    const int moduleRow = appendTreeRow(0, moduleId, modulePath, KelvoModules(moduleId).Name);
+    if (previousModule >= 0) rows_[static_cast<size_t>(previousModule)].next = moduleRow;
+    previousModule = moduleRow;
+    int q = 0, previous = -1;
+    const auto top = tops.constFind(moduleId);
+    for (int at : top == tops.constEnd() ? std::vector<int>() : *top) {
+      const Routine& r = routines_[static_cast<size_t>(at)];
+      const QString path = modulePath + u':' + QString::number(q++);
+      const int row = appendTreeRow(r.id, r.moduloId, path, r.name);
+      if (previous >= 0) rows_[static_cast<size_t>(previous)].next = row;
+      previous = row;
+      if (!r.hasIndex) continue;
+      ancestors_ = {r.index};
+      rows_[static_cast<size_t>(row)].children = AddChildRoutines(r.moduloId, r.index, path);
+    }
+    if (moduleId > 0) rows_[static_cast<size_t>(moduleRow)].children = q;
+  }
   ancestors_.clear();
-  for (const ModuleRow& m : modules)
-    if (m.id > 0 && m.topRoutines > 0) setChildCount(m.recNo, m.topRoutines);
-  ModuleRowCount = p + 1;
+  writeTree();
 }
 
 int TPermissionTree::AddChildRoutines(int moduloId, int parentIndex, const QString& parentPath) {
-  TCmIBSQL sql;
-  sql.setDatabase(database_);
-  sql.setTransaction(transaction_);
-  sql.ExecSQL(QStringLiteral("select * from ROTINA where (MODULOID = %1 and CTRL_INDEX_OWNER "
-                             "= %2) and ( ATIVO = 1 )  order by CTRL_INDEX, NOME")
-                  .arg(moduloId)
-                  .arg(parentIndex));
-  int k = 0;
-  for (; !sql.eof(); sql.next()) {
-    const int id = sql.field(QStringLiteral("ID")).asInteger();
-    if (id <= 0) continue;
-    const pf::SqlField index = sql.field(QStringLiteral("CTRL_INDEX"));
-    const QString name = sql.field(QStringLiteral("NOME")).asString();
-    if (!index.isNull() && ancestors_.contains(index.asInteger())) {
+  const auto module = catalogue_.constFind(moduloId);
+  if (module == catalogue_.constEnd()) return 0;
+  const auto children = module->constFind(parentIndex);
+  if (children == module->constEnd()) return 0;
+  int k = 0, previous = -1;
+  for (int at : *children) {
+    const Routine& r = routines_[static_cast<size_t>(at)];
+    if (r.hasIndex && ancestors_.contains(r.index)) {
       dataErrors_ << QStringLiteral(
                          "A rotina \"%1\" (ID %2) do módulo %3 leva de volta a si mesma pelo "
                          "vínculo CTRL_INDEX_OWNER %4 e foi deixada fora da árvore.")
-                         .arg(name)
-                         .arg(id)
+                         .arg(r.name)
+                         .arg(r.id)
                          .arg(moduloId)
                          .arg(parentIndex);
       continue;
     }
     const QString path = parentPath + u':' + QString::number(k++);
-    appendTreeRow(id, sql.field(QStringLiteral("MODULOID")).asInteger(), path, name);
-    if (index.isNull()) continue;
-    const int row = TREE.recNo();
-    ancestors_.append(index.asInteger());
-    const int n = AddChildRoutines(moduloId, index.asInteger(), path);
-    ancestors_.removeLast();
-    if (n > 0) setChildCount(row, n);
+    const int row = appendTreeRow(r.id, r.moduloId, path, r.name);
+    if (previous >= 0) rows_[static_cast<size_t>(previous)].next = row;
+    previous = row;
+    if (!r.hasIndex) continue;
+    ancestors_.insert(r.index);
+    rows_[static_cast<size_t>(row)].children = AddChildRoutines(moduloId, r.index, path);
+    ancestors_.remove(r.index);
   }
   return k;
+}
+
+// The rows go to TREE once their counts are known, parents before their children.
+void TPermissionTree::writeTree() {
+  pathRows_.reserve(static_cast<qsizetype>(rows_.size()));
+  for (const TreeRow& r : rows_) {
+    TREE.append();
+    fId_->setValue(r.id);
+    fPath_->setValue(r.path);
+    fChildren_->setValue(r.children);
+    fName_->setValue(r.name);
+    fChecked_->setValue(0);
+    fEnabled_->setValue(0);
+    fModulo_->setValue(r.moduloId);
+    TREE.post();
+    pathRows_.insert(r.path, TREE.recNo());
+  }
 }
 
 QString TPermissionTree::NodePath(const QStandardItem* node) {
@@ -240,11 +246,14 @@ int TPermissionTree::GrantedState() const {
 
 void TPermissionTree::LoadPermissions(int usuarioId) {
   ROTINA_SUPERVISOR.emptyTable();
-  tree_->clearNodes();
+  if (tree_) tree_->clearNodes();
   LoadGranterRights();
   LoadUserRights(usuarioId);
   const int logged = session_->UsuarioID;
   const bool adminOnHimself = logged == AdminID && editor_->EditedUserID() == AdminID;
+  // The nodes take the rows' values as they stand in TREE, by position.
+  states_.clear();
+  states_.reserve(static_cast<size_t>(TREE.recordCount()));
   for (TREE.first(); !TREE.eof(); TREE.next()) {
     const int enabled = adminOnHimself ? 0 : CanGrant();
     const int checked = adminOnHimself ? 1 : GrantedState();
@@ -252,34 +261,63 @@ void TPermissionTree::LoadPermissions(int usuarioId) {
     fEnabled_->setValue(enabled);
     fChecked_->setValue(checked);
     TREE.post();
+    states_.push_back({fId_->asInteger(), fModulo_->asInteger(), fChildren_->asInteger(), checked,
+                       enabled, fName_->asString()});
   }
-  TreeLoaded = true;
-  for (int i = 0; i < ModuleRowCount; ++i) createNodes(nullptr, QString::number(i));
-  // A row shows what the rows under it hold; TREE keeps what the rows show.
-  tree_->settle();
-  tree_->forEachNode([this](QStandardItem& node) {
-    if (!LocatePath(NodePath(&node))) return;
-    TREE.edit();
-    fChecked_->setValue(TPermissionCheckTree::checkedOf(TPermissionCheckTree::state(node)));
-    fEnabled_->setValue(TPermissionCheckTree::grant(node));
-    TREE.post();
-  });
-  tree_->collapseAll();
+  if (tree_) {
+    TreeLoaded = true;
+    QList<QStandardItem*> modules;
+    modules.reserve(ModuleRowCount);
+    nodeOfRow_.assign(states_.size(), nullptr);
+    createNodes(nullptr, rows_.empty() ? -1 : 0, ModuleRowCount, modules);
+    tree_->appendTopNodes(modules);
+    // A row shows what the rows under it hold; TREE keeps what the rows show.
+    tree_->settle();
+    for (size_t row = 0; row < nodeOfRow_.size(); ++row) {
+      const QStandardItem* node = nodeOfRow_[row];
+      if (!node) continue;
+      const int checked = TPermissionCheckTree::checkedOf(TPermissionCheckTree::state(*node));
+      const int enabled = TPermissionCheckTree::grant(*node);
+      if (checked == states_[row].checked && enabled == states_[row].enabled) continue;
+      TREE.setRecNo(static_cast<int>(row) + 1);
+      TREE.edit();
+      fChecked_->setValue(checked);
+      fEnabled_->setValue(enabled);
+      TREE.post();
+    }
+    nodeOfRow_.clear();
+    tree_->collapseAll();
+  }
   editor_->setUserFlagsEnabled(editor_->EditedUserID() != logged);
 }
 
-// Every node is created with its state at once; a node whose path has no row stays
-// blank, without ids and disabled.
-void TPermissionTree::createNodes(QStandardItem* parent, const QString& path) {
-  if (!LocatePath(path)) {
-    tree_->appendNode(parent, QString(), Qt::Unchecked, 0, 0, 0);
-    return;
+// Every node is created with its state at once, each branch before it joins the view:
+// `count` nodes under `parent` (null: into `tops`), from row `first` on along its
+// siblings. A node without a row stays blank, without ids and disabled.
+void TPermissionTree::createNodes(QStandardItem* parent, int first, int count,
+                                  QList<QStandardItem*>& tops) {
+  int row = first;
+  for (int k = 0; k < count; ++k) {
+    const bool known = row >= 0 && static_cast<size_t>(row) < states_.size() &&
+                       static_cast<size_t>(row) < rows_.size();
+    QStandardItem* node = nullptr;
+    if (known) {
+      const NodeState& s = states_[static_cast<size_t>(row)];
+      node = TPermissionCheckTree::newNode(s.name, TPermissionCheckTree::stateOf(s.checked),
+                                           s.enabled, s.id, s.moduloId);
+      nodeOfRow_[static_cast<size_t>(row)] = node;
+    } else {
+      node = TPermissionCheckTree::newNode(QString(), Qt::Unchecked, 0, 0, 0);
+    }
+    if (parent)
+      parent->appendRow(node);
+    else
+      tops.append(node);
+    if (!known) continue;
+    const int children = states_[static_cast<size_t>(row)].children;
+    if (children > 0) createNodes(node, row + 1, children, tops);
+    row = rows_[static_cast<size_t>(row)].next;
   }
-  const int children = fChildren_->asInteger();
-  QStandardItem* node = tree_->appendNode(
-      parent, fName_->asString(), TPermissionCheckTree::stateOf(fChecked_->asInteger()),
-      fEnabled_->asInteger(), fId_->asInteger(), fModulo_->asInteger());
-  for (int k = 0; k < children; ++k) createNodes(node, path + u':' + QString::number(k));
 }
 
 void TPermissionTree::SavePermissions() {

@@ -12,7 +12,10 @@
 #include "data/CmMemoryData.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
+
+#include <vector>
 
 class TCmSQLGlobals;
 
@@ -35,6 +38,7 @@ class TPermissionEditor {
 
 class TPermissionTree {
  public:
+  // Without a tree (null) the model builds and loads its rows only; nothing can be saved.
   TPermissionTree(pf::Database* database, pf::Transaction* activeTransaction,
                   TCmSQLGlobals* session, TPermissionEditor* editor, TPermissionCheckTree* tree);
   TPermissionTree(const TPermissionTree&) = delete;
@@ -74,10 +78,36 @@ class TPermissionTree {
   };
   void defineRights(TCmMemoryData& table);
   void loadRights(TCmMemoryData& table, Rights& index, int fromUser, int asUser);
-  void appendTreeRow(int id, int moduloId, const QString& path, const QString& name);
-  void setChildCount(int recNo, int count);
+  // An active routine read by the build.
+  struct Routine {
+    int id;
+    int moduloId;
+    bool hasIndex;  // CTRL_INDEX is not null
+    int index;
+    QString name;
+  };
+  // A TREE row as the build places it; rows are kept parents first, in TREE's order.
+  struct TreeRow {
+    int id;
+    int moduloId;
+    QString path;
+    QString name;
+    int children = 0;
+    int next = -1;  // the next row under the same parent
+  };
+  // What a node shows, from its TREE row.
+  struct NodeState {
+    int id;
+    int moduloId;
+    int children;
+    int checked;
+    int enabled;
+    QString name;
+  };
+  int appendTreeRow(int id, int moduloId, const QString& path, const QString& name);
+  void writeTree();
   static int routineState(const Rights& rights, int routineId, int moduloId, bool zeroIsNone);
-  void createNodes(QStandardItem* parent, const QString& path);
+  void createNodes(QStandardItem* parent, int first, int count, QList<QStandardItem*>& tops);
 
   pf::Database* database_;
   pf::Transaction* transaction_;
@@ -86,7 +116,14 @@ class TPermissionTree {
   TPermissionCheckTree* tree_;
   TCmIBSQL sql_;
   QHash<QString, int> pathRows_;  // PARENTINDEX -> TREE record number
-  QList<int> ancestors_;          // CTRL_INDEX of the routines above the one being added
+  QSet<int> ancestors_;           // CTRL_INDEX of the routines above the one being added
+  // The last build's active routines, and for each module the positions of those under
+  // each CTRL_INDEX_OWNER, in the order CTRL_INDEX, NOME.
+  std::vector<Routine> routines_;
+  QHash<int, QHash<int, std::vector<int>>> catalogue_;
+  std::vector<TreeRow> rows_;
+  std::vector<NodeState> states_;
+  std::vector<QStandardItem*> nodeOfRow_;  // the node made from each TREE row
   QStringList dataErrors_;
   Rights granter_;
   Rights user_;

@@ -14,7 +14,10 @@ void refuse(const QString& text) {
 }
 
 QString rowText(const TUser& u) {
-  return u.UserName + QStringLiteral(" - [") + u.FirstName + u' ' + u.LastName + u']';
+  QString text;
+  text.reserve(u.UserName.size() + u.FirstName.size() + u.LastName.size() + 6);
+  text.append(u.UserName).append(QLatin1String(" - [")).append(u.FirstName).append(u' ');
+  return text.append(u.LastName).append(u']');
 }
 
 bool isTrue(const pf::SqlField& flag) { return flag.asString().trimmed() == u"T"; }
@@ -45,81 +48,88 @@ void UserHierarchy::BuildUserTree() {
   root_->text = QStringLiteral("ADMIN");
   root_->icon = kSupervisorIcon;
   statements_ = 0;
-  AddSubordinates(kAdminId, root_.get());
+  FetchUsers();
 
   menu_.clear();
   menu_.push_back({QStringLiteral("Escolha um Novo Supervisor"), 0, false, true});
   menu_.push_back({QString(), 0, true, true});
   menu_.push_back({QStringLiteral("ADMIN - [Administrador Sistema]"), kAdminId, false, true});
+  // Every supervisor, deactivated ones too, in the order of the fetch.
+  for (const FetchedUser& f : fetched_) {
+    if (!f.inMenu) continue;
+    if (f.user.ID == kAdminId)
+      menu_[2].caption = rowText(f.user);
+    else
+      menu_.push_back({rowText(f.user), f.user.ID, false, true});
+  }
+
+  AddSubordinates(kAdminId, root_.get());
+  fetched_.clear();
+  bySupervisor_.clear();
+}
+
+// One statement for the whole tree and the menu. Sorted as the tree and the menu list
+// users (supervisors first, then by login name), the rows of each supervisor keep among
+// themselves the order a statement of their own would give them; the server decides
+// which rows the menu lists, by the menu's own condition.
+void UserHierarchy::FetchUsers() {
+  fetched_.clear();
+  bySupervisor_.clear();
   TCmIBSQL sql;
   sql.setDatabase(database_);
   sql.setTransaction(transaction_);
   sql.ExecSQL(QStringLiteral(
-      "select * from USUARIO where SUPERVISOR = 'T' order by SUPERVISOR desc , USUARIO"));
+      "select ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME, EMAIL, SUPERVISOR, SUPERVISORID, "
+      "DESATIVADO, case when SUPERVISOR = 'T' then 1 else 0 end as MENU "
+      "from USUARIO order by SUPERVISOR desc, USUARIO"));
   ++statements_;
   for (; !sql.eof(); sql.next()) {
-    TUser u;
-    u.ID = sql.fieldByName(QStringLiteral("ID")).asInteger();
-    u.UserName = sql.fieldByName(QStringLiteral("USUARIO")).asString();
-    u.FirstName = sql.fieldByName(QStringLiteral("PRIMEIRO_NOME")).asString();
-    u.LastName = sql.fieldByName(QStringLiteral("ULTIMO_NOME")).asString();
-    if (u.ID == kAdminId)
-      menu_[2].caption = rowText(u);
-    else
-      menu_.push_back({rowText(u), u.ID, false, true});
+    FetchedUser f;
+    f.user.ID = sql.field(0).asInteger();
+    f.user.UserName = sql.field(1).asString();
+    f.user.FirstName = sql.field(2).asString();
+    f.user.LastName = sql.field(3).asString();
+    f.user.Email = sql.field(4).asString();
+    f.user.IsSupervisor = isTrue(sql.field(5));
+    const pf::SqlField supervisor = sql.field(6);
+    f.deactivated = isTrue(sql.field(7));
+    f.inMenu = sql.field(8).asInteger() == 1;
+    if (!supervisor.isNull())  // a null supervisor matches no one
+      bySupervisor_[supervisor.asInteger()].push_back(static_cast<int>(fetched_.size()));
+    fetched_.push_back(std::move(f));
   }
 }
 
+// Places the fetched subordinates of `supervisorId` under `parent`, and theirs under
+// them. A branch's place among its siblings does not depend on when it is filled, so
+// the branches wait in a list instead of on the call stack (chains may be deep).
 void UserHierarchy::AddSubordinates(int supervisorId, UserNode* parent) {
-  struct Row {
-    TUser user;
-    bool deactivated;
-  };
-  std::vector<Row> rows;
-  {
-    TCmIBSQL sql;
-    sql.setDatabase(database_);
-    sql.setTransaction(transaction_);
-    sql.ExecSQL(QStringLiteral("select * from USUARIO where SUPERVISORID = ") +
-                QString::number(supervisorId) +
-                QStringLiteral(" order by SUPERVISOR desc, USUARIO "));
-    ++statements_;
-    const int id = sql.fieldIndex(QStringLiteral("ID"));
-    const int name = sql.fieldIndex(QStringLiteral("USUARIO"));
-    const int first = sql.fieldIndex(QStringLiteral("PRIMEIRO_NOME"));
-    const int last = sql.fieldIndex(QStringLiteral("ULTIMO_NOME"));
-    const int email = sql.fieldIndex(QStringLiteral("EMAIL"));
-    const int supervisor = sql.fieldIndex(QStringLiteral("SUPERVISOR"));
-    const int deactivated = sql.fieldIndex(QStringLiteral("DESATIVADO"));
-    for (; !sql.eof(); sql.next()) {
-      Row r;
-      r.user.ID = sql.field(id).asInteger();
-      r.user.UserName = sql.field(name).asString();
-      r.user.FirstName = sql.field(first).asString();
-      r.user.LastName = sql.field(last).asString();
-      r.user.Email = sql.field(email).asString();
-      r.user.IsSupervisor = isTrue(sql.field(supervisor));
-      r.user.SupervisorID = supervisorId;
-      r.deactivated = isTrue(sql.field(deactivated));
-      rows.push_back(std::move(r));
+  std::vector<std::pair<int, UserNode*>> pending{{supervisorId, parent}};
+  while (!pending.empty()) {
+    const auto [s, p] = pending.back();
+    pending.pop_back();
+    const auto rows = bySupervisor_.constFind(s);
+    if (rows == bySupervisor_.constEnd()) continue;
+    for (int i : *rows) {
+      FetchedUser& f = fetched_[static_cast<size_t>(i)];
+      if (f.deactivated && !showDeactivated) continue;  // and everyone under him
+      if (f.user.ID == kAdminId) {
+        root_->text = rowText(f.user);
+        continue;
+      }
+      auto node = std::make_unique<UserNode>();
+      node->text = rowText(f.user);
+      node->icon = f.deactivated ? kDeactivatedIcon
+                                 : (f.user.IsSupervisor ? kSupervisorIcon : kCollaboratorIcon);
+      node->user = std::move(f.user);  // every user has one place at most
+      node->user.SupervisorID = s;
+      node->user.CanEdit = canEdit(node->user.ID, p);
+      node->parent = p;
+      UserNode* added = node.get();
+      p->children.push_back(std::move(node));
+      if (added->user.IsSupervisor && added->user.ID != s)
+        pending.emplace_back(added->user.ID, added);
     }
-  }
-  for (Row& r : rows) {
-    if (r.deactivated && !showDeactivated) continue;  // and everyone under him
-    r.user.CanEdit = canEdit(r.user.ID, parent);
-    if (r.user.ID == kAdminId) {
-      root_->text = rowText(r.user);
-      continue;
-    }
-    auto node = std::make_unique<UserNode>();
-    node->user = r.user;
-    node->text = rowText(r.user);
-    node->icon = r.deactivated ? kDeactivatedIcon
-                               : (r.user.IsSupervisor ? kSupervisorIcon : kCollaboratorIcon);
-    node->parent = parent;
-    UserNode* added = node.get();
-    parent->children.push_back(std::move(node));
-    if (r.user.IsSupervisor && r.user.ID != supervisorId) AddSubordinates(r.user.ID, added);
   }
 }
 

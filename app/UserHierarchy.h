@@ -2,6 +2,7 @@
 // The rules behind the user hierarchy window: the tree of users under their
 // supervisors, who may edit and move whom, the transfer menu and the transfers.
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -78,6 +79,12 @@ class UserHierarchy {
   int statementsRun() const { return statements_; }
 
  private:
+  struct FetchedUser {
+    TUser user;
+    bool deactivated = false;
+    bool inMenu = false;
+  };
+  void FetchUsers();
   void AddSubordinates(int supervisorId, UserNode* parent);
   bool canEdit(int userId, const UserNode* parent) const;
 
@@ -86,5 +93,9 @@ class UserHierarchy {
   int logged_;
   std::unique_ptr<UserNode> root_;
   std::vector<SupervisorMenuItem> menu_;
+  // The last fetch, while the tree is built: the users in the statement's order, and
+  // the positions of each supervisor's users in it.
+  std::vector<FetchedUser> fetched_;
+  QHash<int, std::vector<int>> bySupervisor_;
   int statements_ = 0;
 };

@@ -1,32 +1,42 @@
-// Building the user tree for 10,000 users under 500 supervisors, one statement per
-// supervisor, against one plain fetch of the same 10,000 rows in the same run.
+// Building the user tree (20 users per supervisor, 10,000 and 100,000 users) against
+// one plain fetch of the same rows in the same run: the model alone, and the main
+// window's tree filled and laid out. Each figure counts the statements it ran.
 
 #include "BenchSupport.h"
+#include "support/TestDb.h"
 #include "support/UserTables.h"
 
-#include "support/TestDb.h"
-
+#include "app/MainMenu.h"
 #include "app/UserHierarchy.h"
 #include "data/CmIBSQL.h"
+#include "data/CmSQLGlobals.h"
+#include "login/CmDBDataModule.h"
+#include "platform/Trace.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+
+#include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
 
-constexpr int kUsers = 10000;  // ADMIN included
-constexpr int kSupervisors = 500;
+constexpr int kUsersPerSupervisor = 20;
+
+std::atomic<int> executed{0};
 
 struct Data {
   testing_support::TempDatabase tmp;
   std::unique_ptr<pf::Database> db;
-  Data() {
+  explicit Data(int users) {
+    const int supervisors = users / kUsersPerSupervisor;
     tmp.exec({testing_support::usuarioTable(),
               "insert into USUARIO values (1, 'ADMIN', '', 'Administrador', 'Sistema', null, "
               "'T', 1, null, null)",
-              // Supervisors 2..501 under ADMIN; everyone else spread over them.
+              // Supervisors 2..s+1 under ADMIN; everyone else spread over them.
               QStringLiteral(
                   "execute block as declare i integer = 2; begin "
                   "while (i <= %1) do begin "
@@ -35,21 +45,54 @@ struct Data {
                   "while (i <= %2) do begin "
                   "insert into USUARIO values (:i, 'U' || :i, '', 'Colab', 'Nome ' || :i, null, "
                   "'F', 2 + mod(:i, %3), null, 'F'); i = i + 1; end end")
-                  .arg(kSupervisors + 1)
-                  .arg(kUsers)
-                  .arg(kSupervisors),
+                  .arg(supervisors + 1)
+                  .arg(users)
+                  .arg(supervisors),
               // As the schema has it: no index on SUPERVISORID.
               "create unique index USUARIO_01 on USUARIO (USUARIO)"});
     db = tmp.connect();
   }
 };
 
-Data& data() {
-  static Data d;
-  return d;
+// Made on first use and dropped inside main, before the application.
+std::map<int, std::unique_ptr<Data>> made;
+
+Data& data(int users) {
+  auto& d = made[users];
+  if (!d) d = std::make_unique<Data>(users);
+  return *d;
 }
 
-int statementsPerBuild = 0;
+// The main window on a logged-in session of its own, with the tree built once.
+struct Window {
+  std::unique_ptr<TClsDBDataModule> module;
+  std::unique_ptr<TfrmMainForm> form;
+  explicit Window(const Data& d) {
+    TConnectSteps steps;
+    const QString name = d.tmp.name();
+    steps.SelectServer = [name](TClsDBDataModule& m) {
+      m.dbMain->setDatabaseName(name);
+      m.dbMain->open();
+      return m.dbMain->connected();
+    };
+    steps.RunLogin = [](TClsDBDataModule& m) {
+      m.CmSQLGlobals->Usuario = QStringLiteral("ADMIN");
+      m.CmSQLGlobals->UsuarioID = 1;
+      m.CmSQLGlobals->ModuloID = 3;
+      return true;
+    };
+    module = TClsDataModule::Create<TClsDBDataModule>(nullptr, steps);
+    form = std::make_unique<TfrmMainForm>();
+    form->UpdateCheckWork = [](const std::atomic<bool>&) {};
+    form->show();
+    QApplication::processEvents();
+  }
+  ~Window() {
+    if (auto t = form->updateThread()) t->wait();
+    form.reset();
+    module.reset();
+  }
+};
 
 int countRows(const UserNode* n) {
   int count = 1;
@@ -57,23 +100,15 @@ int countRows(const UserNode* n) {
   return count;
 }
 
-void BuildUserTree(benchmark::State& state) {
-  Data& d = data();
-  int rows = 0;
-  for (auto _ : state) {
-    UserHierarchy h(d.db.get(), d.db->defaultTransaction(), 1);
-    h.BuildUserTree();
-    statementsPerBuild = h.statementsRun();
-    rows = countRows(h.root());
-    benchmark::DoNotOptimize(h.root());
-  }
-  state.counters["statements"] = statementsPerBuild;
-  state.counters["rows"] = rows;
+void countStatements(benchmark::State& state, int before) {
+  state.counters["statements"] =
+      benchmark::Counter(executed.load() - before, benchmark::Counter::kAvgIterations);
 }
 
 void PlainFetch(benchmark::State& state) {
-  Data& d = data();
+  Data& d = data(static_cast<int>(state.range(0)));
   int rows = 0;
+  const int before = executed.load();
   for (auto _ : state) {
     TCmIBSQL sql;
     sql.setDatabase(d.db.get());
@@ -87,21 +122,63 @@ void PlainFetch(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(text);
   }
-  state.counters["statements"] = 1;
+  countStatements(state, before);
   state.counters["rows"] = rows;
+}
+
+void BuildUserTree(benchmark::State& state) {
+  Data& d = data(static_cast<int>(state.range(0)));
+  int rows = 0;
+  const int before = executed.load();
+  for (auto _ : state) {
+    UserHierarchy h(d.db.get(), d.db->defaultTransaction(), 1);
+    h.BuildUserTree();
+    rows = countRows(h.root());
+    benchmark::DoNotOptimize(h.root());
+  }
+  countStatements(state, before);
+  state.counters["rows"] = rows;
+  if (rows != state.range(0)) state.SkipWithError("wrong tree size");
+}
+
+// Rebuilt as the window does on show, after an edit and on the check box: the tree
+// filled, the root expanded, the logged user selected, and the events handled.
+void BuildUserTreeWidget(benchmark::State& state) {
+  const Window window(data(static_cast<int>(state.range(0))));
+  const int before = executed.load();
+  for (auto _ : state) {
+    window.form->BuildUserTree(true);
+    QApplication::processEvents();
+  }
+  countStatements(state, before);
+  int rows = 0;
+  for (QTreeWidgetItemIterator it(window.form->TreeUser); *it; ++it) ++rows;
+  state.counters["rows"] = rows;
+  if (rows != state.range(0)) state.SkipWithError("wrong tree size");
 }
 
 }  // namespace
 
-BENCHMARK(PlainFetch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BuildUserTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainFetch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildUserTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildUserTreeWidget)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  // The window needs widgets, not a screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
   benchmark::Initialize(&argc, argv);
+  const int listener = pf::Trace::addListener([](const pf::TraceEvent& e) {
+    if (e.kind == pf::TraceKind::Execute) ++executed;
+  });
   bench::RatioReporter reporter;
-  reporter.compare("BuildUserTree", "PlainFetch");
+  for (const char* size : {"/10000", "/100000"})
+    for (const char* name : {"BuildUserTree", "BuildUserTreeWidget"})
+      reporter.compare(std::string(name) + size, std::string("PlainFetch") + size);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("statements per BuildUserTree: %d (plain fetch: 1)\n", statementsPerBuild);
+  pf::Trace::removeListener(listener);
+  made.clear();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,10 +1,9 @@
-// The permission tree of 20 modules with 250 routines each, nested three levels
-// (10 top routines, 4 under each, 5 under those): building and loading it, and
-// saving it fully checked. Each figure also counts the statements run, and is
-// printed as a ratio to a plain fetch of every routine in the same run.
-// Each parent routine's children come from a statement of their own; with
-// PERMTREE_BENCH_INDEX set, ROTINA gets an index on (MODULOID, CTRL_INDEX_OWNER), which
-// shows what those statements cost when the server need not scan the table.
+// The permission tree of 20 and 200 modules (5,000 and 50,000 routines) with 250
+// routines each, nested three levels (10 top routines, 4 under each, 5 under those):
+// building and loading the model alone and with the check tree filled, loading it
+// again, and saving it fully checked. Each figure also counts the statements run, and
+// is printed as a ratio to a plain fetch of every routine in the same run.
+// With PERMTREE_BENCH_INDEX set, ROTINA gets an index on (MODULOID, CTRL_INDEX_OWNER).
 
 #include "BenchSupport.h"
 #include "support/TestDb.h"
@@ -20,12 +19,12 @@
 #include <QApplication>
 
 #include <atomic>
+#include <map>
 #include <memory>
 
 namespace {
 
-constexpr int kModules = 20;
-constexpr int kRoutines = 250;
+constexpr int kRoutines = 250;  // per module
 
 std::atomic<int> executed{0};
 
@@ -41,10 +40,12 @@ struct Data {
   std::unique_ptr<pf::Database> db;
   TCmSQLGlobals session;
   Editor editor;
+  const int modules;
   TPermissionCheckTree view;
   std::unique_ptr<TPermissionTree> model;
+  std::unique_ptr<TPermissionTree> alone;  // without a check tree
 
-  Data() {
+  explicit Data(int moduleCount) : modules(moduleCount) {
     tmp.exec({
         "create table MODULO (ID integer not null primary key, MODULO varchar(30))",
         "create table ROTINA (ID integer not null primary key, MODULOID integer, "
@@ -76,25 +77,38 @@ struct Data {
                         "insert into ROTINA values (:id, :m, 10000 + (:t * 10 + :c) * 10 + :g, "
                         "100 + :t * 10 + :c, 'Item ' || :g, 1, 0); g = g + 1; end "
                         "c = c + 1; end t = t + 1; end n = n + 1; end m = m + 1; end end")
-             .arg(kModules)});
+             .arg(modules)});
     db = tmp.connect();
     session.UsuarioID = 1;
     session.ModuloID = 3;
     model = std::make_unique<TPermissionTree>(db.get(), db->defaultTransaction(), &session, &editor,
                                               &view);
+    alone = std::make_unique<TPermissionTree>(db.get(), db->defaultTransaction(), &session, &editor,
+                                              nullptr);
+    view.show();
+    QApplication::processEvents();
   }
+
+  int routines() const { return modules * kRoutines; }
 
   void buildAndLoad() {
     model->TreeLoaded = false;
     model->BuildPermissionTree();
     model->LoadPermissions(2);
+    QApplication::processEvents();
   }
 };
 
-// Made and dropped inside main: the check tree must go before the application.
-std::unique_ptr<Data> instance;
+// Made on first use and dropped inside main: the check tree must go before the
+// application.
+std::map<int, std::unique_ptr<Data>> made;
 
-Data& data() { return *instance; }
+Data& data(const benchmark::State& state) {
+  const int routines = static_cast<int>(state.range(0));
+  auto& d = made[routines];
+  if (!d) d = std::make_unique<Data>(routines / kRoutines);
+  return *d;
+}
 
 void countStatements(benchmark::State& state, int before) {
   state.counters["statements"] =
@@ -102,8 +116,9 @@ void countStatements(benchmark::State& state, int before) {
 }
 
 void PlainFetchOfRoutines(benchmark::State& state) {
+  Data& d = data(state);
   pf::Sql sql;
-  sql.setDatabase(data().db.get());
+  sql.setDatabase(d.db.get());
   sql.setSql(QStringLiteral("select * from ROTINA order by MODULOID, CTRL_INDEX"));
   const int before = executed.load();
   for (auto _ : state) {
@@ -111,24 +126,37 @@ void PlainFetchOfRoutines(benchmark::State& state) {
     for (sql.execQuery(); !sql.eof(); sql.next(), ++rows)
       for (int c = 0; c < sql.fieldCount(); ++c) benchmark::DoNotOptimize(sql.field(c).value());
     sql.close();
-    if (rows != kModules * kRoutines) state.SkipWithError("wrong row count");
+    if (rows != d.routines()) state.SkipWithError("wrong row count");
   }
   countStatements(state, before);
 }
 
-void BuildAndLoadPermissions(benchmark::State& state) {
-  Data& d = data();
+// The model alone: TREE built, rights loaded, every row's state set.
+void BuildAndLoadModel(benchmark::State& state) {
+  Data& d = data(state);
   const int before = executed.load();
   for (auto _ : state) {
-    d.buildAndLoad();
-    if (d.model->TREE.recordCount() != kModules * (kRoutines + 1))
-      state.SkipWithError("wrong tree size");
+    d.alone->BuildPermissionTree();
+    d.alone->LoadPermissions(2);
   }
   countStatements(state, before);
+  if (d.alone->TREE.recordCount() != d.modules * (kRoutines + 1))
+    state.SkipWithError("wrong tree size");
+}
+
+// The same with the check tree filled and its events handled.
+void BuildAndLoadPermissions(benchmark::State& state) {
+  Data& d = data(state);
+  const int before = executed.load();
+  for (auto _ : state) d.buildAndLoad();
+  countStatements(state, before);
+  int nodes = 0;
+  d.view.forEachNode([&](QStandardItem&) { ++nodes; });
+  if (nodes != d.modules * (kRoutines + 1)) state.SkipWithError("wrong tree size");
 }
 
 void LoadPermissionsOnly(benchmark::State& state) {
-  Data& d = data();
+  Data& d = data(state);
   d.buildAndLoad();
   const int before = executed.load();
   for (auto _ : state) d.model->LoadPermissions(2);
@@ -136,7 +164,7 @@ void LoadPermissionsOnly(benchmark::State& state) {
 }
 
 void SaveFullyCheckedTree(benchmark::State& state) {
-  Data& d = data();
+  Data& d = data(state);
   d.buildAndLoad();
   for (int i = 0; i < d.view.topCount(); ++i) d.view.toggle(d.view.top(i));
   pf::Transaction* tr = d.db->defaultTransaction();
@@ -154,10 +182,11 @@ void SaveFullyCheckedTree(benchmark::State& state) {
       benchmark::Counter(executedInSaves, benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(PlainFetchOfRoutines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BuildAndLoadPermissions)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadPermissionsOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveFullyCheckedTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainFetchOfRoutines)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildAndLoadModel)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildAndLoadPermissions)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadPermissionsOnly)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveFullyCheckedTree)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -170,13 +199,13 @@ int main(int argc, char** argv) {
   const int listener = pf::Trace::addListener([](const pf::TraceEvent& e) {
     if (e.kind == pf::TraceKind::Execute) ++executed;
   });
-  instance = std::make_unique<Data>();
   bench::RatioReporter reporter;
-  for (const char* name :
-       {"BuildAndLoadPermissions", "LoadPermissionsOnly", "SaveFullyCheckedTree"})
-    reporter.compare(name, "PlainFetchOfRoutines");
+  for (const char* size : {"/5000", "/50000"})
+    for (const char* name : {"BuildAndLoadModel", "BuildAndLoadPermissions", "LoadPermissionsOnly",
+                             "SaveFullyCheckedTree"})
+      reporter.compare(std::string(name) + size, std::string("PlainFetchOfRoutines") + size);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   pf::Trace::removeListener(listener);
-  instance.reset();
+  made.clear();
   return 0;
 }
