@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "platform/Cp1252.h"
@@ -12,14 +13,13 @@
 
 namespace {
 
-constexpr int kParseYield = 256;  // lines between two event-loop turns while splitting
+constexpr int kParseYield = 256;    // lines between two event-loop turns while splitting
+constexpr int kMaxInputDepth = 16;  // nested INPUT files
+constexpr qint64 kMaxInputBytes = qint64(64) << 20;
 
 void letEventsRun() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
-
-// Position of `what` in `text` counting from 1, 0 when absent.
-qsizetype pos(const QString& what, const QString& text) { return text.indexOf(what) + 1; }
 
 QString errorText(const std::exception& e) {
   if (auto* db = dynamic_cast<const pf::DatabaseError*>(&e)) return db->message();
@@ -149,80 +149,88 @@ void setISQLSetting(const QString& name, const QVariant& value) {
 
 // ---- Splitting -------------------------------------------------------------------
 
+// Splits as the interactive SQL tool does: a terminator inside a string, a quoted name or
+// a comment does not end a statement; comments before a statement are not part of it.
 QStringList TCmIBSQLObj::ParseScript(const QStringList& lines, const QString& terminator) {
+  enum class State { Code, Quoted, Comment };
   QStringList statements;
   QString term = terminator;
-  QString acc;
-  const qsizetype n = lines.size();
-  auto add = [&](const QString& text) {
-    const QString t = text.trimmed();
-    if (!t.isEmpty()) statements << t;
+  QString acc;  // the statement so far, from its first significant character
+  State state = State::Code;
+  QChar quote;
+  auto finish = [&] {
+    const QString text = acc.trimmed();
     acc.clear();
+    if (text.isEmpty()) return;
+    static const QRegularExpression setTerm(
+        QStringLiteral("^SET\\s+TERM(?:INATOR)?(?:\\s+(.*))?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (const QRegularExpressionMatch m = setTerm.match(text); m.hasMatch()) {
+      // An empty new terminator keeps the old one.
+      const QString next = m.captured(1).trimmed();
+      if (!next.isEmpty()) term = next;
+      return;
+    }
+    statements << text;
   };
+  const qsizetype n = lines.size();
   for (qsizetype i = 0; i < n; ++i) {
     if (i % kParseYield == 0) letEventsRun();
     const QString& line = lines[i];
-    const QString t = line.trimmed();
-    if (t.isEmpty()) continue;
-    if (t == u"*/") {
-      // A stray close with nothing collected yet is dropped.
-      if (!statements.isEmpty()) statements.last() += t;
-      continue;
-    }
-    if (t.startsWith(u"/*")) {
-      if (t.contains(u"*/")) continue;
-      qsizetype j = i + 1;
-      while (j < n && !lines[j].contains(u"*/")) ++j;
-      if (j >= n)
-        throw EISQLException(eiParse, QStringLiteral("Unable to parse script"), kISQLSourceDatabase,
-                             QString());
-      acc += u' ' + lines[j].mid(lines[j].indexOf(u"*/") + 2);
-      i = j;
-      continue;
-    }
-    if (t.startsWith(u"SET TERM", Qt::CaseInsensitive)) {
-      QString next = t.mid(8).trimmed();
-      const qsizetype at = next.indexOf(term);
-      if (at >= 0) next.remove(at, term.size());
-      next = next.trimmed();
-      if (!next.isEmpty()) term = next;
-      continue;
-    }
-    const qsizetype p = pos(term, t);
-    const qsizetype c = pos(QStringLiteral("/*"), line);
-    if (t.endsWith(term) || p < c) {
-      // The terminator that ends the line is the one removed, so that a terminator
-      // inside a literal earlier on the line survives.
-      QString s = t;
-      if (s.endsWith(term))
-        s.chop(term.size());
-      else if (p > 0)
-        s.remove(p - 1, term.size());
-      add(acc + u' ' + s);
-      continue;
-    }
-    acc += u' ' + line;
-    qsizetype j = i + 1;
-    for (; j < n; ++j) {
-      const QString& l = lines[j];
-      if (l.trimmed().isEmpty()) continue;
-      const qsizetype pj = pos(term, l);
-      const qsizetype cj = pos(QStringLiteral("/*"), l);
-      if (l.endsWith(term)) {
-        acc += QStringLiteral("\r\n") + l.left(l.size() - term.size());
-        break;
+    if (state != State::Quoted && line.trimmed().isEmpty()) continue;
+    // A stray comment end before any statement text is dropped.
+    if (state == State::Code && acc.isEmpty() && line.trimmed() == u"*/") continue;
+    // A line break inside a string is data: the interactive tool keeps it as LF.
+    if (!acc.isEmpty())
+      acc += state == State::Quoted ? QStringLiteral("\n") : QStringLiteral("\r\n");
+    const qsizetype size = line.size();
+    for (qsizetype c = 0; c < size; ++c) {
+      const QChar ch = line[c];
+      switch (state) {
+        case State::Quoted:
+          acc += ch;
+          if (ch == quote) {
+            if (c + 1 < size && line[c + 1] == quote)
+              acc += line[++c];  // a doubled quote stays inside
+            else
+              state = State::Code;
+          }
+          break;
+        case State::Comment:
+          if (!acc.isEmpty()) acc += ch;
+          if (ch == u'*' && c + 1 < size && line[c + 1] == u'/') {
+            if (!acc.isEmpty()) acc += u'/';
+            ++c;
+            state = State::Code;
+          }
+          break;
+        case State::Code:
+          if (QStringView(line).mid(c).startsWith(term)) {
+            c += term.size() - 1;  // before a SET TERM changes it
+            finish();
+          } else if (ch == u'-' && c + 1 < size && line[c + 1] == u'-') {
+            if (!acc.isEmpty()) acc += line.mid(c);
+            c = size;
+          } else if (ch == u'/' && c + 1 < size && line[c + 1] == u'*') {
+            if (!acc.isEmpty()) acc += QStringLiteral("/*");
+            ++c;
+            state = State::Comment;
+          } else if (ch == u'\'' || ch == u'"') {
+            acc += ch;
+            quote = ch;
+            state = State::Quoted;
+          } else if (!acc.isEmpty() || !ch.isSpace()) {
+            acc += ch;
+          }
+          break;
       }
-      if (pj > 0 && pj < cj) {
-        QString cut = l;
-        cut.remove(pj - 1, term.size());
-        acc += QStringLiteral("\r\n") + cut;
-        break;
-      }
-      acc += QStringLiteral("\r\n") + l;
     }
-    add(acc);
-    i = j;
   }
+  if (state != State::Code)
+    throw EISQLException(eiParse, QStringLiteral("Unable to parse script"), kISQLSourceDatabase,
+                         QString());
+  // The end of the script ends the last statement.
+  finish();
   return statements;
 }
 
@@ -378,13 +386,32 @@ void TCmIBSQLObj::runInput(const QString& statement) {
   const QString trimmed = statement.trimmed();
   // The name keeps its case: file systems here tell upper from lower case.
   const QString fileName = unquoted(trimmed.mid(trimmed.indexOf(u' ') + 1).trimmed());
+  auto refuse = [&](const QString& why) {
+    throw EISQLException(eiInput, why, kISQLSourceFile, fileName);
+  };
+  const QFileInfo info(fileName);
+  // Devices and pipes never end or never answer: only regular files are read.
+  if (info.exists() && !info.isFile())
+    refuse(QStringLiteral("Not a regular file: %1").arg(fileName));
+  const QString path = info.canonicalFilePath();
+  if (!path.isEmpty() && inputChain_.contains(path))
+    refuse(QStringLiteral("INPUT of a file that is already being read: %1")
+               .arg((inputChain_ + QStringList{path}).join(QStringLiteral(" -> "))));
+  if (inputChain_.size() >= kMaxInputDepth)
+    refuse(QStringLiteral("INPUT nested more than %1 levels deep: %2")
+               .arg(kMaxInputDepth)
+               .arg(fileName));
+  const QString tooLarge =
+      QStringLiteral("File larger than %1 bytes: %2").arg(kMaxInputBytes).arg(fileName);
+  if (info.size() > kMaxInputBytes) refuse(tooLarge);
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EISQLException(eiInput, file.errorString(), kISQLSourceFile, fileName);
-  const QByteArray bytes = file.readAll();
+  if (!file.open(QIODevice::ReadOnly)) refuse(file.errorString());
+  const QByteArray bytes = file.read(kMaxInputBytes + 1);  // it may have grown meanwhile
+  if (bytes.size() > kMaxInputBytes) refuse(tooLarge);
   QString text = pf::fromCp1252(bytes.constData(), bytes.size());
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   TCmIBSQLObj nested(this);
+  nested.inputChain_ = inputChain_ + QStringList{path};
   nested.setQuery(text.split(u'\n'));
   nested.setDatabase(database_);
   nested.setDataset(dataset_);

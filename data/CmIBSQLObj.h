@@ -129,8 +129,8 @@ class TCmIBSQLObj : public QObject {
   // Runs Query against Database; throws EISQLException on the first failure.
   void Execute();
 
-  // Splits script lines into statements; throws EISQLException (kind 3) on an open
-  // comment at the end.
+  // Splits script lines into statements as the interactive SQL tool does; throws
+  // EISQLException (kind 3) when the script ends inside a comment or a quoted text.
   static QStringList ParseScript(const QStringList& lines, const QString& terminator);
 
   // Results of the last statement.
@@ -186,6 +186,7 @@ class TCmIBSQLObj : public QObject {
   QString charset_;
   int dialect_ = 3;
   QString lastDatabaseName_;  // of the run's last CREATE DATABASE or CONNECT
+  QStringList inputChain_;    // files of the INPUT statements that led to this runner
   std::vector<std::pair<QString, bool>> switches_;
   bool output_ = false;
   std::unique_ptr<pf::Sql> main_;

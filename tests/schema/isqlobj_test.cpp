@@ -12,9 +12,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <optional>
+
+#include <sys/stat.h>
 
 using testing_support::TempDatabase;
 
@@ -77,36 +83,73 @@ TEST(ParseScript, Splits) {
       {"terminator switch around a procedure body",
        "set TERM ^ ;\ncreate procedure P as\nbegin\n  x = 1;\nend^\nset TERM ; ^\ncommit work;",
        {"create procedure P as\r\nbegin\r\n  x = 1;\r\nend", "commit work"}},
-      {"a blank after the terminator does not end a multi-line statement",
+      {"a terminator ends the statement wherever it stands on the line",
        "set term ^ ;\nselect A\nupdate T set A = 1^ \nfrom T^",
-       {"select A\r\nupdate T set A = 1^ \r\nfrom T"}},
+       {"select A\r\nupdate T set A = 1", "from T"}},
       {"the same text on a line of its own is complete",
        "set term ^ ;\nupdate T set A = 1^ \nselect 1 from T^",
        {"update T set A = 1", "select 1 from T"}},
       {"blank lines are skipped and lines joined by CR LF",
        "select A,\n\n   B\nfrom T;\n\ndelete from T;",
        {"select A,\r\n   B\r\nfrom T", "delete from T"}},
-      {"an open comment continues into the statement after it",
+      {"a comment before a statement is not part of it",
        "/* header\n more */ select 1\nfrom T;",
-       {"select 1 from T"}},
+       {"select 1\r\nfrom T"}},
       {"a comment line that closes itself is skipped",
        "/* one line */\nselect 2 from T;",
        {"select 2 from T"}},
-      {"a close on a line of its own joins the last statement",
+      {"a statement after a comment on the same line",
+       "/* x */ create table T2 (A integer);",
+       {"create table T2 (A integer)"}},
+      {"a comment inside a statement stays in it",
        "select 3 from T /* c\n*/",
-       {"select 3 from T /* c*/"}},
+       {"select 3 from T /* c\r\n*/"}},
       {"a stray close with nothing collected is dropped",
        "*/\nselect 4 from T;",
        {"select 4 from T"}},
-      {"a line with a comment and no terminator is one statement",
+      {"a comment does not end a statement",
        "select 5 from T /* why */\nselect 6 from T;",
-       {"select 5 from T /* why */", "select 6 from T"}},
-      {"a terminator before a comment ends the line's statement",
+       {"select 5 from T /* why */\r\nselect 6 from T"}},
+      {"a comment after the terminator belongs to no statement",
        "update T set A = 1; /* note */\nselect 7\nfrom T; /* end */",
-       {"update T set A = 1 /* note */", "select 7\r\nfrom T /* end */"}},
+       {"update T set A = 1", "select 7\r\nfrom T"}},
       {"a terminator inside a literal survives",
        "insert into T values ('a;b');\ninsert into T\nvalues ('c;d');",
        {"insert into T values ('a;b')", "insert into T\r\nvalues ('c;d')"}},
+      {"a terminator at a line end inside a literal; the break stays LF",
+       "insert into T values ('a;\nb');",
+       {"insert into T values ('a;\nb')"}},
+      {"blank lines inside a literal are kept",
+       "insert into T values ('a\n\n  \nb');",
+       {"insert into T values ('a\n\n  \nb')"}},
+      {"doubled quotes and comment marks inside literals",
+       "insert into T values ('it''s;'); insert into T values ('--x /*');",
+       {"insert into T values ('it''s;')", "insert into T values ('--x /*')"}},
+      {"a terminator inside a quoted name",
+       "create table \"A;B\" (X integer);",
+       {"create table \"A;B\" (X integer)"}},
+      {"terminators inside line comments",
+       "insert into T values (1); -- a;b\n-- x; y\ninsert into T values (2);",
+       {"insert into T values (1)", "insert into T values (2)"}},
+      {"a line comment inside a statement stays in it",
+       "select 1 -- first;\nfrom T;",
+       {"select 1 -- first;\r\nfrom T"}},
+      {"terminators inside a multi-line comment",
+       "/* a;\n b; */ insert into T values ('c');",
+       {"insert into T values ('c')"}},
+      {"a trailing comment line is no statement", "commit;\n-- end", {"commit"}},
+      {"a comment start inside a line comment", "-- /* no\nselect 1 from T;", {"select 1 from T"}},
+      {"quote marks inside comments", "-- don't\n/* it's */ select 1 from T;", {"select 1 from T"}},
+      {"two statements on one line",
+       "select 1 from T; select 2 from T;",
+       {"select 1 from T", "select 2 from T"}},
+      {"empty statements", ";;\nselect 1 from T;;", {"select 1 from T"}},
+      {"terminator switches without blanks and after a comment",
+       "set term ^;\nselect 1 from T^\n/* c */ SET TERMINATOR ;^\nselect 2 from T;",
+       {"select 1 from T", "select 2 from T"}},
+      {"a terminator of two characters and back",
+       "set term !! ;\nselect 1 from T!!\nset term ; !!\nselect 2 from T;",
+       {"select 1 from T", "select 2 from T"}},
       {"the end of the script ends the statement", "select 8\nfrom T", {"select 8\r\nfrom T"}},
       {"an empty new terminator keeps the old one",
        "set term ;\nselect 9 from T;",
@@ -116,14 +159,16 @@ TEST(ParseScript, Splits) {
     EXPECT_EQ(TCmIBSQLObj::ParseScript(lines(c.script), ";"), c.statements) << c.name;
 }
 
-TEST(ParseScript, OpenCommentAtTheEndFails) {
-  try {
-    TCmIBSQLObj::ParseScript(lines("select 1 from T;\n/* never\nclosed"), ";");
-    FAIL() << "no exception";
-  } catch (const EISQLException& e) {
-    EXPECT_EQ(e.Kind(), eiParse);
-    EXPECT_EQ(e.Source(), kISQLSourceDatabase);
-    EXPECT_EQ(e.Message(), QStringLiteral("Unable to parse script"));
+TEST(ParseScript, ScriptEndingInsideACommentOrLiteralFails) {
+  for (const char* script : {"select 1 from T;\n/* never\nclosed", "insert into T values ('a);"}) {
+    try {
+      TCmIBSQLObj::ParseScript(lines(script), ";");
+      ADD_FAILURE() << script << ": no exception";
+    } catch (const EISQLException& e) {
+      EXPECT_EQ(e.Kind(), eiParse);
+      EXPECT_EQ(e.Source(), kISQLSourceDatabase);
+      EXPECT_EQ(e.Message(), QStringLiteral("Unable to parse script"));
+    }
   }
 }
 
@@ -395,6 +440,219 @@ TEST(ISQLRunner, CreatesConnectsAndDropsDatabases) {
       ADD_FAILURE() << b.statement.toStdString() << ": no exception";
     } catch (const EISQLException& e) {
       EXPECT_EQ(e.Kind(), b.kind) << b.statement.toStdString();
+    }
+  }
+}
+
+namespace {
+
+void writeFile(const QString& name, const QByteArray& bytes) {
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+// The message of the INPUT failure the script raises.
+QString inputFailure(Runner& r, const QString& script) {
+  r.obj.setQuery(script.split(u'\n'));
+  try {
+    r.obj.Execute();
+  } catch (const EISQLException& e) {
+    EXPECT_EQ(e.Kind(), eiInput) << e.Message().toStdString();
+    EXPECT_EQ(e.Source(), kISQLSourceFile);
+    return e.Message();
+  }
+  return QStringLiteral("<no failure>");
+}
+
+}  // namespace
+
+TEST(ISQLRunner, InputRefusesLoopsDepthDevicesAndHugeFiles) {
+  TempDatabase tmp;
+  Runner r(tmp);
+  const QDir dir(tmp.folder());
+  const QString self = dir.filePath("self.sql"), a = dir.filePath("a.sql"),
+                b = dir.filePath("b.sql");
+  writeFile(self, ("INPUT '" + self + "';\n").toUtf8());
+  writeFile(a, ("INPUT '" + b + "';\n").toUtf8());
+  writeFile(b, ("INPUT '" + a + "';\n").toUtf8());
+  EXPECT_TRUE(inputFailure(r, "INPUT '" + self + "';").contains("already being read"));
+  const QString loop = inputFailure(r, "INPUT '" + a + "';");
+  EXPECT_TRUE(loop.endsWith(a + " -> " + b + " -> " + a)) << loop.toStdString();
+
+  // Sixteen nested files run; a seventeenth is refused.
+  r.run("create table N (X integer);");
+  for (int i = 1; i <= 17; ++i)
+    writeFile(dir.filePath(QStringLiteral("n%1.sql").arg(i)),
+              i == 16 || i == 17 ? QByteArray("insert into N values (1);\ncommit;\n")
+                                 : QStringLiteral("INPUT '%1';\n")
+                                       .arg(dir.filePath(QStringLiteral("n%1.sql").arg(i + 1)))
+                                       .toUtf8());
+  r.obj.setQuery({"INPUT '" + dir.filePath("n1.sql") + "';"});
+  r.obj.Execute();
+  EXPECT_EQ(scalar(r.db, "select count(*) from N"), 1);
+  writeFile(dir.filePath("n16.sql"), ("INPUT '" + dir.filePath("n17.sql") + "';\n").toUtf8());
+  EXPECT_TRUE(inputFailure(r, "INPUT '" + dir.filePath("n1.sql") + "';")
+                  .startsWith("INPUT nested more than 16 levels deep"));
+  EXPECT_EQ(scalar(r.db, "select count(*) from N"), 1);
+
+  // Devices, pipes and folders never end or never answer.
+  const QString fifo = dir.filePath("fifo.sql");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& name : {QStringLiteral("/dev/zero"), fifo, tmp.folder()})
+    EXPECT_EQ(inputFailure(r, "INPUT '" + name + "';"), "Not a regular file: " + name);
+
+  // A file beyond any script's size is not read at all.
+  const QString huge = dir.filePath("huge.sql");
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize((qint64(64) << 20) + 1));  // sparse: no disk used
+  }
+  EXPECT_TRUE(inputFailure(r, "INPUT '" + huge + "';").startsWith("File larger than 67108864"));
+}
+
+namespace {
+
+struct Outcome {
+  bool ok;
+  QStringList rows;  // of T, ordered
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* os) {
+  *os << (o.ok ? "ok" : "failed") << " [" << o.rows.join(u'|').toStdString() << "]";
+}
+
+QStringList rowsOfT(const QString& path) {
+  pf::Database db;
+  db.setDatabaseName(path);
+  db.setParams(
+      {"user_name=SYSDBA", "password=" + testing_support::sysdbaPassword(), "lc_ctype=WIN1252"});
+  db.open();
+  return schema_test::column(db, "select A from T order by A");
+}
+
+// The runner on its own, as the version run uses it: data changes are committed at the
+// end, and a failure undoes what was not committed yet.
+Outcome runRunner(const QString& path, const QString& script) {
+  pf::Database db;
+  pf::Transaction main, ddl;
+  db.setDatabaseName(path);
+  db.setParams({"user_name=SYSDBA", "password=" + testing_support::sysdbaPassword()});
+  for (pf::Transaction* tr : {&main, &ddl}) {
+    tr->setParams(testing_support::readCommittedParams());
+    tr->setDefaultDatabase(&db);
+  }
+  db.setDefaultTransaction(&main);
+  db.open();
+  TCmIBSQLObj obj;
+  obj.setDatabase(&db);
+  obj.setDefaultTransIDX(0);
+  obj.setDDLTransIDX(1);
+  obj.setQuery(script.split(u'\n'));
+  bool ok = true;
+  try {
+    obj.Execute();
+    for (pf::Transaction* tr : {&main, &ddl})
+      if (tr->inTransaction()) tr->commit();
+  } catch (const EISQLException&) {
+    ok = false;
+    for (pf::Transaction* tr : {&main, &ddl})
+      if (tr->inTransaction()) tr->rollback();
+  }
+  db.close();
+  return {ok, rowsOfT(path)};
+}
+
+// Firebird's interactive tool on the same script, saved with Windows line ends; it stops
+// at the first failure (-b).
+std::optional<Outcome> runIsql(const QString& path, const QString& script) {
+  const QString isql = QStandardPaths::findExecutable("isql-fb");
+  if (isql.isEmpty()) return std::nullopt;
+  const QString file = path + ".sql";
+  QString text = script;
+  writeFile(file, text.replace("\n", "\r\n").toUtf8());
+  QProcess p;
+  p.start(isql, {"-q", "-b", "-user", "SYSDBA", "-password", testing_support::sysdbaPassword(),
+                 path, "-i", file});
+  EXPECT_TRUE(p.waitForFinished(60000));
+  return Outcome{p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, rowsOfT(path)};
+}
+
+}  // namespace
+
+// Each script runs on its own copy of one small database, once through the runner and
+// once through isql-fb; both must leave what isql-fb left when the table was written.
+TEST(ISQLRunner, SplitsAsTheInteractiveToolDoes) {
+  struct Case {
+    const char* name;
+    const char* script;
+    Outcome isql;
+  } cases[] = {
+      {"a statement after a comment on the same line",
+       "/* x */ insert into T values ('a');\n",
+       {true, {"a"}}},
+      {"terminators inside line comments",
+       "insert into T values ('a'); -- a;b\n-- x; y\ninsert into T values ('b');\n",
+       {true, {"a", "b"}}},
+      {"a terminator at a line end inside a literal",
+       "insert into T values ('a;\nb');\n",
+       {true, {"a;\nb"}}},
+      {"terminators inside a multi-line comment",
+       "/* a;\n b; */ insert into T values ('c');\n",
+       {true, {"c"}}},
+      {"a trailing comment line", "insert into T values ('d');\ncommit;\n-- end\n", {true, {"d"}}},
+      {"a terminator followed by a blank inside a multi-line statement",
+       "set term ^ ;\ninsert into T\nvalues ('e')^ \ninsert into T values ('f')^\nset term ; ^\n",
+       {true, {"e", "f"}}},
+      {"doubled quotes and comment marks inside literals",
+       "insert into T values ('it''s;'); insert into T values ('--x');\n"
+       "insert into T values ('/*y');\n",
+       {true, {"--x", "/*y", "it's;"}}},
+      {"quote marks inside comments",
+       "-- don't\ninsert into T values ('a');\n/* it's */ insert into T values ('b');\n",
+       {true, {"a", "b"}}},
+      {"a terminator inside a quoted name",
+       "create table \"A;B\" (X integer);\ninsert into \"A;B\" values (1);\n"
+       "insert into T select 'n' || count(*) from \"A;B\";\n",
+       {true, {"n1"}}},
+      {"terminator switches without blanks and after a comment",
+       "set term ^;\ninsert into T values ('a')^\n/* c */ set term ;^\n"
+       "insert into T values ('b');\n",
+       {true, {"a", "b"}}},
+      {"a terminator of two characters",
+       "set term !! ;\ninsert into T values ('a')!!\nset term ; !!\n",
+       {true, {"a"}}},
+      {"a procedure body with terminators in comments and literals",
+       "set term ^ ;\ncreate procedure P as\nbegin\n  /* ; */ insert into T values ('p;'); -- ;\n"
+       "end^\nset term ; ^\nexecute procedure P;\n",
+       {true, {"p;"}}},
+      {"empty statements",
+       "insert into T values ('h');;\n;\ninsert into T values ('i');\n",
+       {true, {"h", "i"}}},
+      {"a line comment hides a terminator",
+       "insert into T values ('a') -- note;\n;\n-- /* not a comment start\n"
+       "insert into T values ('b');\n",
+       {true, {"a", "b"}}},
+      {"a failure stops the run and undoes what was not committed",
+       "insert into T values ('a');\ncommit;\ninsert into T values ('b');\n"
+       "insert into NOPE values (1);\ninsert into T values ('c');\n",
+       {false, {"a"}}},
+  };
+  TempDatabase base;
+  base.exec({"create table T (A varchar(50))"});
+  testing_support::setForcedWrites(base.name(), false);
+  QTemporaryDir copies;
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString ours = QDir(copies.path()).filePath(QStringLiteral("ours%1.fdb").arg(n));
+    const QString theirs = QDir(copies.path()).filePath(QStringLiteral("isql%1.fdb").arg(n++));
+    ASSERT_TRUE(QFile::copy(base.path(), ours));
+    ASSERT_TRUE(QFile::copy(base.path(), theirs));
+    EXPECT_EQ(runRunner(ours, c.script), c.isql) << c.name;
+    if (const auto live = runIsql(theirs, c.script)) {
+      EXPECT_EQ(*live, c.isql) << c.name;
     }
   }
 }

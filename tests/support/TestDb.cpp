@@ -4,6 +4,9 @@
 #include <QFile>
 #include <stdexcept>
 
+#include <ibase.h>
+
+#include "platform/FbApi.h"
 #include "platform/Sql.h"
 
 namespace testing_support {
@@ -19,6 +22,20 @@ QString testServer() {
 }
 
 QStringList readCommittedParams() { return pf::Transaction::readCommittedParams(); }
+
+void setForcedWrites(const QString& name, bool on) {
+  pf::fb::Xpb dpb(Firebird::IXpbBuilder::DPB);
+  dpb.string(isc_dpb_user_name, "SYSDBA");
+  dpb.string(isc_dpb_password, sysdbaPassword().toLatin1());
+  dpb.integer(isc_dpb_force_write, on ? 1 : 0);
+  pf::fb::Status status;
+  Firebird::IAttachment* attachment = pf::fb::provider()->attachDatabase(
+      &status, QFile::encodeName(name).constData(), dpb.length(), dpb.buffer());
+  status.check();
+  attachment->detach(&status);
+  if (status.failed()) attachment->release();
+  status.check();
+}
 
 TempDatabase::TempDatabase(Kind kind, const QString& charset) : charset_(charset) {
   if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");

@@ -19,6 +19,10 @@ QString testServer();
 // The transaction settings the program uses everywhere.
 QStringList readCommittedParams();
 
+// Turns the database's forced writes on or off (as SYSDBA): tests that commit many
+// schema changes run much faster without a disk flush per commit.
+void setForcedWrites(const QString& name, bool on);
+
 // A new, empty database that is dropped again when the guard goes.
 class TempDatabase {
  public:
