@@ -187,7 +187,12 @@ bool TClsCustomVersion::CheckVersion(const QString& DatabaseName) {
         }
         if (upgrade) {
           updated = true;
-          RunScript(v, true);
+          try {
+            RunScript(v, true);
+          } catch (const EISQLException& e) {
+            pf::error(ScriptFailedMessage(v.DisplayName(), e.Statement(), e.Message()));
+            throw;
+          }
         }
         database_->close();
       }

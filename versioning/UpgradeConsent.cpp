@@ -30,6 +30,20 @@ QString MissingScriptMessage(const QString& name, const QString& expected) {
 
 QString UpdatedMessage() { return QStringLiteral("Banco de Dados foi atualizado com sucesso."); }
 
+QString ScriptFailedMessage(const QString& script, const QString& statement,
+                            const QString& serverMessage) {
+  constexpr qsizetype kShown = 2000;  // a statement can be a long block
+  const QString shown =
+      statement.size() > kShown ? statement.left(kShown) + QStringLiteral(" ...") : statement;
+  QString text = QStringLiteral("Não foi possível atualizar o banco de dados.\r\n\r\nScript: ") +
+                 script + QStringLiteral("\r\n");
+  if (!shown.isEmpty()) text += QStringLiteral("Comando:\r\n") + shown + QStringLiteral("\r\n");
+  return text + QStringLiteral("\r\nMensagem do servidor:\r\n") + serverMessage +
+         QStringLiteral(
+             "\r\n\r\nO que já foi feito permanece. Corrija a causa e execute a atualização "
+             "novamente.");
+}
+
 UpgradeConsent& DefaultUpgradeConsent() {
   static DialogUpgradeConsent consent;
   return consent;

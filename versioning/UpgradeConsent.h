@@ -30,3 +30,6 @@ QString IncompatibleLevelMessage(const QString& name, const QString& expected,
                                  const QString& rowName, const QString& rowLevel);
 QString MissingScriptMessage(const QString& name, const QString& expected);
 QString UpdatedMessage();
+// A script the server refused: which one, the statement and the server's message.
+QString ScriptFailedMessage(const QString& script, const QString& statement,
+                            const QString& serverMessage);

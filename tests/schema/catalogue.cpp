@@ -158,6 +158,36 @@ QStringList catalogue(pf::Database& db) {
          out << QStringLiteral("FUNCTION %1 %2 %3")
                     .arg(s.field(0).asString(), s.field(1).asString(), s.field(2).asString());
        });
+
+  for (const QString& e : column(db,
+                                 "select trim(rdb$exception_name) from rdb$exceptions "
+                                 "where coalesce(rdb$system_flag, 0) = 0 order by 1"))
+    out << QStringLiteral("EXCEPTION ") + e;
+  return out;
+}
+
+QStringList rows(pf::Database& db) {
+  QStringList out;
+  const QStringList tables = column(db,
+                                    "select trim(rdb$relation_name) from rdb$relations "
+                                    "where coalesce(rdb$system_flag, 0) = 0 and "
+                                    "rdb$view_blr is null order by 1");
+  for (const QString& table : tables) {
+    QStringList lines;
+    each(db, QStringLiteral("select * from %1").arg(table), [&](pf::Sql& s) {
+      QStringList values;
+      for (int i = 0; i < s.fieldCount(); ++i)
+        values << (s.field(i).isNull() ? QStringLiteral("<null>") : s.field(i).asString());
+      lines << table + u'|' + values.join(u'|');
+    });
+    lines.sort();
+    out << lines;
+  }
+  for (const QString& g : column(db,
+                                 "select trim(rdb$generator_name) from rdb$generators "
+                                 "where coalesce(rdb$system_flag, 0) = 0 order by 1"))
+    out << QStringLiteral("GENERATOR %1 = %2")
+               .arg(g, scalar(db, QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(g)));
   return out;
 }
 

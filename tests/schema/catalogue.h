@@ -14,8 +14,12 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace schema_test {
 
 // "TABLE T: A integer not null, B varchar(10)", "INDEX ...", "CONSTRAINT ...",
-// "GENERATOR ...", "TRIGGER ...", "PROCEDURE ...", "FUNCTION ..."; sorted by kind.
+// "GENERATOR ...", "TRIGGER ...", "PROCEDURE ...", "FUNCTION ...", "EXCEPTION ...";
+// sorted by kind.
 QStringList catalogue(pf::Database& db);
+
+// Every row of every table as "TABLE|value|value|...", then each generator's value.
+QStringList rows(pf::Database& db);
 
 // The first column of every row of `sql`, as text; in `tr` when given, otherwise in a
 // transaction of its own.

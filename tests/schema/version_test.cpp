@@ -20,8 +20,12 @@
 #include <QTest>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <stdexcept>
 
 using schema_test::catalogue;
 using schema_test::column;
@@ -56,6 +60,7 @@ class Consent final : public UpgradeConsent {
 
 // Runs the first `count` common versions on the database: a database at an older level.
 void buildToLevel(const TempDatabase& tmp, int count) {
+  testing_support::setForcedWrites(tmp.name(), false);
   TdmUserVersion version;
   version.ScriptsCommon()->Versions().Resize(count);
   ASSERT_TRUE(version.RunAllScripts(tmp.name()));
@@ -208,7 +213,8 @@ TEST(MergeScripts, CommonFirstThenOwnWithResourcesResolved) {
   EXPECT_EQ(merged.Versions().Items(0).DisplayName(), QStringLiteral("COMMON.SQL - 1.00"));
   EXPECT_EQ(merged.Versions().Items(8).Version, QStringLiteral("1.08"));
   EXPECT_EQ(merged.Versions().Items(9).DisplayName(), QStringLiteral("OWN.SQL - 1.0"));
-  EXPECT_TRUE(merged.Versions().Items(0).Script.contains("create table VERSAO ("));
+  EXPECT_TRUE(
+      merged.Versions().Items(0).Script.contains("insert into VERSAO (ID, SCRIPT, NUMERO)"));
   EXPECT_TRUE(merged.Versions().Items(8).Script.contains(
       "update VERSAO set NUMERO = '1.08' where ID = 1^"));
   // The containers keep their sources; only the copies are resolved.
@@ -389,7 +395,7 @@ void insertOldRows(const TempDatabase& tmp, int count) {
     rows << "insert into CLIENTE (ID, NOME, DOCUMENTO, INSCRICAO_ESTADUAL, RESPONSAVEL, RG, "
             "TELEFONEDDD, TELEFONE, FAXDDD, CELULARDDD, CELULAR, IMPRIMIR_NOTA_FISCAL) values "
             "(7, 'Loja', '12.345.678/0001-90', 'ISENTO', 'Maria', '12.345.678-9X', 11, "
-            "'5555-0101', 21, 1234, '9999-0000', 'S')"
+            "'5555-0101', 21, 123, '9999-0000', 'S')"
          << "insert into CLIENTE (ID, NOME) values (12345, 'Outra')";
   else
     rows << "insert into CLIENTE (ID, CODIGO, NOME) values (7, '00000007', 'Loja')";
@@ -430,7 +436,7 @@ TEST_P(UpgradeFromLevel, CarriesTheDataOverToTheLastLevel) {
                        "'|' || RG_RESP || '|' || TEL_DDD || '|' || TEL || '|' || "
                        "coalesce(FAX_DDD, '') || '|' || CEL_DDD || '|' || CEL || '|' || "
                        "IMP_NF from CLIENTE order by ID"),
-                QStringList({"00000007|12.345.678/0001|ISENTO|Maria|12.345.678|11|5555-0101|21|"
+                QStringList({"00000007|12345678000190|ISENTO|Maria|123456789X|11|5555-0101|21|"
                              "123|9999-0000|S",
                              ""}));
       EXPECT_EQ(scalar(*db, "select CODIGO from CLIENTE where ID = 12345"), "00012345");
@@ -607,8 +613,15 @@ TEST_F(OwnScripts, FailingStatementStopsTheRun) {
               "insert into OWN values (1);", "insert into OWN values (1);",
               "insert into OWN values (2);", "commit;"});
   add("1.1", {"create table OWN2 (A integer);"});
-  ScriptedDialogs dialogs;  // no success message
+  ScriptedDialogs dialogs;  // the failure is shown; no success message
+  dialogs.expectMessage(
+      "Não foi possível atualizar o banco de dados.\r\n\r\nScript: OWN.SQL - 1.0\r\n"
+      "Comando:\r\ninsert into OWN values (1)\r\n\r\nMensagem do servidor:\r\nviolation of "
+      "PRIMARY or UNIQUE KEY constraint");
   EXPECT_FALSE(check());
+  EXPECT_EQ(dialogs.shown().at(0).kind, pf::MsgKind::Error);
+  EXPECT_TRUE(dialogs.shown().at(0).text.endsWith(
+      "O que já foi feito permanece. Corrija a causa e execute a atualização novamente."));
   EXPECT_TRUE(version_.LastError().contains("insert into OWN values (1)"))
       << version_.LastError().toStdString();
   auto db = tmp_.connect();
@@ -616,6 +629,260 @@ TEST_F(OwnScripts, FailingStatementStopsTheRun) {
   EXPECT_EQ(scalar(*db, "select count(*) from OWN"), "0");  // rolled back with its transaction
   EXPECT_EQ(scalar(*db, "select count(*) from rdb$relations where rdb$relation_name = 'OWN2'"),
             "0");
+}
+
+// 1.02 copies the old CLIENTE columns into narrower ones and never cuts a value: a
+// CNPJ/CPF or RG loses its formatting only when it would not fit otherwise, and what
+// still does not fit stops the upgrade before any column is dropped.
+TEST(Upgrade, ValuesThatDoNotFitStopTheUpgradeUntilMended) {
+  TempDatabase tmp;
+  buildToLevel(tmp, 2);
+  const QString resp35 = QString(35, u'r'), resp50 = QString(50, u'x');
+  QStringList rows = {
+      "insert into CLIENTE (ID, DOCUMENTO, RESPONSAVEL, RG) values "
+      "(7, '12.345.678/0001-90', '" +
+          resp35 + "', '12.345.678-9X')",
+      "insert into CLIENTE (ID, RESPONSAVEL) values (8, '" + resp50 + "')",
+      "insert into CLIENTE (ID, CELULARDDD, RESPONSAVEL) values (9, 1234, '  Ana  ')",
+      "insert into CLIENTE (ID, DOCUMENTO) values (10, '1234567890123456789')",
+  };
+  for (int id = 20; id <= 25; ++id)
+    rows << QStringLiteral("insert into CLIENTE (ID, FAXDDD) values (%1, -100)").arg(id);
+  tmp.exec(rows);
+
+  {
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage("Script: COMMON.SQL - 1.02\r\nComando:\r\nexecute block");
+    Consent consent;
+    TdmUserVersion version;
+    version.setUpgradeConsent(&consent);
+    EXPECT_FALSE(version.CheckVersion(tmp.name()));
+    const QString shown = dialogs.shownTexts().value(0);
+    for (const char* part :
+         {"Mensagem do servidor:\r\n", "Valores grandes demais para as novas colunas",
+          "\r\nCLIENTE.DOCUMENTO, ID 10: excede CNPJ_CPF (15 caracteres)",
+          "\r\nCLIENTE.RESPONSAVEL, ID 8: excede RESP (35 caracteres)",
+          "\r\nCLIENTE.FAXDDD, ID 20, 21, 22, 23, 24 e outros (6 registros): excede FAX_DDD "
+          "(3 caracteres)",
+          "\r\nCLIENTE.CELULARDDD, ID 9: excede CEL_DDD (3 caracteres)"})
+      EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part << "\n" << shown.toStdString();
+    EXPECT_FALSE(shown.contains("CLIENTE.RG")) << shown.toStdString();
+  }
+  {
+    // Nothing was copied and every old column is still there.
+    auto db = tmp.connect();
+    EXPECT_EQ(level(*db), "1.01");
+    EXPECT_EQ(scalar(*db, "select RESPONSAVEL from CLIENTE where ID = 8"), resp50);
+    EXPECT_EQ(scalar(*db,
+                     "select count(*) from CLIENTE where CODIGO is not null or CNPJ_CPF is "
+                     "not null or RESP is not null or CEL_DDD is not null"),
+              "0");
+  }
+
+  // The administrator mends the rows named and runs the upgrade again.
+  tmp.exec({"update CLIENTE set RESPONSAVEL = 'Joana' where ID = 8",
+            "update CLIENTE set CELULARDDD = 12 where ID = 9",
+            "update CLIENTE set DOCUMENTO = '123.456.789-09' where ID = 10",
+            "update CLIENTE set FAXDDD = 11 where FAXDDD = -100"});
+  ScriptedDialogs dialogs;
+  dialogs.expectMessage(kUpdated);
+  Consent consent;
+  TdmUserVersion version;
+  version.setUpgradeConsent(&consent);
+  EXPECT_TRUE(version.CheckVersion(tmp.name())) << version.LastError().toStdString();
+  auto db = tmp.connect();
+  EXPECT_EQ(level(*db), "1.08");
+  EXPECT_EQ(
+      column(*db,
+             "select ID || '|' || CODIGO || '|' || coalesce(CNPJ_CPF, '') || '|' || "
+             "coalesce(RESP, '') || '|' || coalesce(RG_RESP, '') || '|' || "
+             "coalesce(FAX_DDD, '') || '|' || coalesce(CEL_DDD, '') from CLIENTE "
+             "where ID < 20 order by ID"),
+      QStringList({"7|00000007|12345678000190|" + resp35 + "|123456789X||", "8|00000008||Joana|||",
+                   "9|00000009||  Ana  |||12", "10|00000010|123.456.789-09||||"}));
+  EXPECT_EQ(scalar(*db, "select count(*) from CLIENTE where FAX_DDD = '11'"), "6");
+  QStringList actual = catalogue(*db), expected = expectedCatalogue();
+  actual.sort();
+  expected.sort();
+  EXPECT_EQ(actual, expected);
+}
+
+namespace {
+
+// Thrown by the test hook where an interrupted run stops, as if the process died there.
+struct Interruption : std::runtime_error {
+  Interruption() : std::runtime_error("interrupted") {}
+};
+
+struct Snapshot {
+  QStringList catalogue;
+  QStringList rows;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(const QString& name) {
+  pf::Database db;
+  db.setDatabaseName(name);
+  db.setParams(
+      {"user_name=SYSDBA", "password=" + testing_support::sysdbaPassword(), "lc_ctype=WIN1252"});
+  db.open();
+  Snapshot s{catalogue(db), schema_test::rows(db)};
+  s.catalogue.sort();
+  return s;
+}
+
+void exec(const QString& name, const QStringList& statements) {
+  pf::Database db;
+  db.setDatabaseName(name);
+  db.setParams(
+      {"user_name=SYSDBA", "password=" + testing_support::sysdbaPassword(), "lc_ctype=WIN1252"});
+  pf::Transaction tr;
+  tr.setParams(testing_support::readCommittedParams());
+  tr.setDefaultDatabase(&db);
+  db.open();
+  pf::Sql sql;
+  sql.setDatabase(&db);
+  sql.setTransaction(&tr);
+  for (const QString& s : statements) {
+    sql.setSql(s);
+    sql.execQuery();
+  }
+  tr.commit();
+}
+
+// The level VERSAO records, empty when there is none.
+QString levelOf(const QString& name) {
+  pf::Database db;
+  db.setDatabaseName(name);
+  db.setParams({"user_name=SYSDBA", "password=" + testing_support::sysdbaPassword()});
+  db.open();
+  return scalar(db, "select max(NUMERO) from VERSAO where ID = 1");
+}
+
+}  // namespace
+
+// A database at each level, built once; each test works on file copies of them.
+class InterruptedUpgrade : public ::testing::Test {
+ protected:
+  static constexpr int kVersions = 9;
+
+  static void SetUpTestSuite() {
+    origin_ = new TempDatabase;
+    testing_support::setForcedWrites(origin_->name(), false);
+    dir_ = new QTemporaryDir;
+    levels_[0] = copy(origin_->path(), "level0.fdb");
+    // 1.00 alone, as a new database gets it.
+    created_ = copy(levels_[0], "created.fdb");
+    {
+      TdmUserVersion version;
+      version.ScriptsCommon()->Versions().Resize(1);
+      ASSERT_TRUE(version.RunAllScripts(created_));
+    }
+    // Rows the later versions carry over, some of them reshaped by 1.02.
+    levels_[1] = copy(created_, "level1.fdb");
+    exec(levels_[1],
+         {"insert into USUARIO (ID, USUARIO, SUPERVISOR, SUPERVISORID) values (2, 'ANA', 'F', 1)",
+          "insert into USUARIO_MODULO (USUARIOID, MODULOID) values (2, 1)",
+          "insert into BANCO (BANCO, NOME) values (341, 'Banco')",
+          "insert into CONTA_CORRENTE (BANCO, NUM_AGENCIA, NUM_CONTA) "
+          "values (341, '0001', '12345-6')",
+          "insert into CLIENTE (ID, NOME, DOCUMENTO, INSCRICAO_ESTADUAL, RESPONSAVEL, RG, "
+          "TELEFONEDDD, TELEFONE, FAXDDD, CELULARDDD, CELULAR, IMPRIMIR_NOTA_FISCAL) values "
+          "(7, 'Loja', '12.345.678/0001-90', 'ISENTO', '  Maria da Conceição Albuquerque "
+          "Lins  ', '12.345.678-9X', 11, '5555-0101', 21, 123, '9999-0000', 'S')",
+          "insert into CLIENTE (ID, NOME, DOCUMENTO) values (12345, 'Outra', '123.456.789-09')"});
+    for (int level = 1; level < kVersions; ++level) {
+      levels_[level + 1] = copy(levels_[level], QStringLiteral("level%1.fdb").arg(level + 1));
+      ScriptedDialogs dialogs;
+      dialogs.expectMessage(kUpdated);
+      Consent consent;
+      TdmUserVersion version;
+      version.ScriptsCommon()->Versions().Resize(level + 1);
+      version.setUpgradeConsent(&consent);
+      ASSERT_TRUE(version.CheckVersion(levels_[level + 1])) << version.LastError().toStdString();
+    }
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    delete origin_;
+  }
+
+  static QString copy(const QString& from, const QString& name) {
+    const QString to = QDir(dir_->path()).filePath(name);
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(from, to)) << to.toStdString();
+    QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return to;
+  }
+
+  static TempDatabase* origin_;
+  static QTemporaryDir* dir_;
+  static QString levels_[kVersions + 1];  // levels_[n]: the first n versions have run
+  static QString created_;                // 1.00 on an empty database
+};
+
+TempDatabase* InterruptedUpgrade::origin_ = nullptr;
+QTemporaryDir* InterruptedUpgrade::dir_ = nullptr;
+QString InterruptedUpgrade::levels_[InterruptedUpgrade::kVersions + 1];
+QString InterruptedUpgrade::created_;
+
+// For every version and every statement k of its script, the run stops after statement
+// k; the next upgrade must leave exactly what an uninterrupted one leaves.
+TEST_F(InterruptedUpgrade, NextRunFinishesFromEveryStatement) {
+  TCmScriptsSQL merged;
+  TdmUserVersion().MergeScripts(merged);
+  QElapsedTimer clock;
+  clock.start();
+  int runs = 0;
+  for (int v = 0; v < kVersions; ++v) {
+    const TVersion& version = merged.Versions().Items(v);
+    const int statements = TCmIBSQLObj::ParseScript(version.Script, ";").size();
+    const QString target = version.Version;
+    const Snapshot expected = snapshot(v == 0 ? created_ : levels_[v + 1]);
+    for (int k = 0; k < statements; ++k, ++runs) {
+      SCOPED_TRACE(QStringLiteral("%1, stopped after statement %2 of %3")
+                       .arg(version.DisplayName())
+                       .arg(k)
+                       .arg(statements)
+                       .toStdString());
+      const QString work = copy(levels_[v], "work.fdb");
+      {
+        TdmUserVersion interrupted;
+        interrupted.ScriptsCommon()->Versions().Resize(v + 1);
+        int started = 0;
+        interrupted.IBSQLObj()->OnQueryProgress = [&] {
+          if (started++ == k + 1) throw Interruption();
+        };
+        const bool last = k + 1 == statements;
+        if (v == 0) {
+          if (last) {
+            EXPECT_TRUE(interrupted.RunAllScripts(work));
+          } else {
+            EXPECT_THROW(interrupted.RunAllScripts(work), Interruption);
+          }
+        } else {
+          ScriptedDialogs dialogs;
+          if (last) dialogs.expectMessage(kUpdated);
+          Consent consent;
+          interrupted.setUpgradeConsent(&consent);
+          EXPECT_EQ(interrupted.CheckVersion(work), last);
+          EXPECT_EQ(interrupted.LastError(), last ? QString() : QStringLiteral("interrupted"));
+        }
+      }
+      ScriptedDialogs dialogs;
+      if (levelOf(work) != target) dialogs.expectMessage(kUpdated);
+      Consent consent;
+      TdmUserVersion again;
+      again.ScriptsCommon()->Versions().Resize(v + 1);
+      again.setUpgradeConsent(&consent);
+      ASSERT_TRUE(again.CheckVersion(work)) << again.LastError().toStdString();
+      const Snapshot actual = snapshot(work);
+      EXPECT_EQ(actual.catalogue, expected.catalogue);
+      EXPECT_EQ(actual.rows, expected.rows);
+      if (HasFailure()) return;
+    }
+  }
+  std::printf("%d interrupted runs in %.1f s\n", runs, clock.elapsed() / 1000.0);
 }
 
 TEST(CreateNewDatabase, OnTheServer) {
