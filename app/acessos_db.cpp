@@ -17,13 +17,24 @@
 
 namespace {
 
+bool progressLine = false;  // a line of progress dots is open on stdout
+
+void endProgress() {
+  if (!progressLine) return;
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  progressLine = false;
+}
+
 void out(const QString& text) {
+  endProgress();
   std::fputs(text.toLocal8Bit().constData(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
 void err(const QString& text) {
+  endProgress();
   std::fputs(("acessos-db: " + text).toLocal8Bit().constData(), stderr);
   std::fputc('\n', stderr);
 }
@@ -418,6 +429,12 @@ int upgradeCommand(const QString& name, const QString& backupFile) {
     err(QStringLiteral("não foi possível ler VERSAO de %1: %2").arg(name, errorText(e)));
     return 1;
   }
+  // One dot per statement run, so a long upgrade shows that it is moving.
+  version.IBSQLObj()->OnQueryProgress = [] {
+    std::fputs(progressLine ? "." : "Atualizando .", stdout);
+    std::fflush(stdout);
+    progressLine = true;
+  };
   bool ok = false;
   try {
     ok = version.CheckVersion(name);
@@ -425,6 +442,7 @@ int upgradeCommand(const QString& name, const QString& backupFile) {
     err(errorText(e));
     return 1;
   }
+  endProgress();
   if (!ok) {
     err(version.LastError().isEmpty() ? QStringLiteral("o banco de dados não foi atualizado")
                                       : version.LastError());

@@ -165,7 +165,10 @@ QStringList TCmIBSQLObj::ParseScript(const QStringList& lines, const QString& te
     static const QRegularExpression setTerm(
         QStringLiteral("^SET\\s+TERM(?:INATOR)?(?:\\s+(.*))?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    if (const QRegularExpressionMatch m = setTerm.match(text); m.hasMatch()) {
+    const QRegularExpressionMatch m = text.startsWith(u"SET", Qt::CaseInsensitive)
+                                          ? setTerm.match(text)
+                                          : QRegularExpressionMatch();
+    if (m.hasMatch()) {
       // An empty new terminator keeps the old one.
       const QString next = m.captured(1).trimmed();
       if (!next.isEmpty()) term = next;
@@ -177,52 +180,75 @@ QStringList TCmIBSQLObj::ParseScript(const QStringList& lines, const QString& te
   for (qsizetype i = 0; i < n; ++i) {
     if (i % kParseYield == 0) letEventsRun();
     const QString& line = lines[i];
-    if (state != State::Quoted && line.trimmed().isEmpty()) continue;
-    // A stray comment end before any statement text is dropped.
-    if (state == State::Code && acc.isEmpty() && line.trimmed() == u"*/") continue;
+    const QStringView view(line);
+    if (state != State::Quoted) {
+      const QStringView t = view.trimmed();
+      if (t.isEmpty()) continue;
+      // A stray comment end before any statement text is dropped.
+      if (state == State::Code && acc.isEmpty() && t == u"*/") continue;
+    }
     // A line break inside a string is data: the interactive tool keeps it as LF.
     if (!acc.isEmpty())
       acc += state == State::Quoted ? QStringLiteral("\n") : QStringLiteral("\r\n");
     const qsizetype size = line.size();
-    for (qsizetype c = 0; c < size; ++c) {
-      const QChar ch = line[c];
+    qsizetype c = 0;
+    while (c < size) {
       switch (state) {
-        case State::Quoted:
-          acc += ch;
-          if (ch == quote) {
-            if (c + 1 < size && line[c + 1] == quote)
-              acc += line[++c];  // a doubled quote stays inside
-            else
-              state = State::Code;
-          }
-          break;
-        case State::Comment:
-          if (!acc.isEmpty()) acc += ch;
-          if (ch == u'*' && c + 1 < size && line[c + 1] == u'/') {
-            if (!acc.isEmpty()) acc += u'/';
-            ++c;
+        case State::Quoted: {
+          // Up to the closing quote; a doubled quote stays inside.
+          qsizetype end = line.indexOf(quote, c);
+          while (end >= 0 && end + 1 < size && line[end + 1] == quote)
+            end = line.indexOf(quote, end + 2);
+          if (end < 0) {
+            acc += view.mid(c);
+            c = size;
+          } else {
+            acc += view.mid(c, end + 1 - c);
+            c = end + 1;
             state = State::Code;
           }
           break;
-        case State::Code:
-          if (QStringView(line).mid(c).startsWith(term)) {
-            c += term.size() - 1;  // before a SET TERM changes it
+        }
+        case State::Comment: {
+          const qsizetype end = line.indexOf(QStringLiteral("*/"), c);
+          const qsizetype stop = end < 0 ? size : end + 2;
+          if (!acc.isEmpty()) acc += view.mid(c, stop - c);
+          if (end >= 0) state = State::Code;
+          c = stop;
+          break;
+        }
+        case State::Code: {
+          const QChar ch = line[c];
+          if (ch == term[0] && view.mid(c).startsWith(term)) {
+            c += term.size();  // before a SET TERM changes it
             finish();
           } else if (ch == u'-' && c + 1 < size && line[c + 1] == u'-') {
-            if (!acc.isEmpty()) acc += line.mid(c);
+            if (!acc.isEmpty()) acc += view.mid(c);
             c = size;
           } else if (ch == u'/' && c + 1 < size && line[c + 1] == u'*') {
             if (!acc.isEmpty()) acc += QStringLiteral("/*");
-            ++c;
+            c += 2;
             state = State::Comment;
           } else if (ch == u'\'' || ch == u'"') {
             acc += ch;
             quote = ch;
             state = State::Quoted;
-          } else if (!acc.isEmpty() || !ch.isSpace()) {
-            acc += ch;
+            ++c;
+          } else if (acc.isEmpty() && ch.isSpace()) {
+            ++c;
+          } else {
+            // A run of ordinary characters.
+            qsizetype end = c + 1;
+            while (end < size) {
+              const QChar e = line[end];
+              if (e == term[0] || e == u'-' || e == u'/' || e == u'\'' || e == u'"') break;
+              ++end;
+            }
+            acc += view.mid(c, end - c);
+            c = end;
           }
           break;
+        }
       }
     }
   }

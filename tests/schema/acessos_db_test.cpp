@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 using schema_test::column;
 using schema_test::scalar;
@@ -167,4 +168,66 @@ TEST(AcessosDb, FailuresExitNonZero) {
   EXPECT_TRUE(badBackup.err.contains("uso:"));
   EXPECT_EQ(tool({}).code, 2);
   EXPECT_EQ(tool({"create", absent, "--demos"}).code, 2);
+}
+
+namespace {
+
+QStringList snapshotOf(const QString& name) {
+  auto db = open(name);
+  QStringList all = schema_test::catalogue(*db);
+  all.sort();
+  return all + schema_test::rows(*db);
+}
+
+QString copyFile(const QString& from, const QString& to) {
+  QFile::remove(to);
+  EXPECT_TRUE(QFile::copy(from, to));
+  QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return to;
+}
+
+}  // namespace
+
+// The tool is killed while it upgrades from 1.00, after a given number of statements
+// have started; the next run must finish and leave what an uninterrupted run leaves.
+TEST(AcessosDb, KilledUpgradeFinishesOnTheNextRun) {
+  testing_support::TempDatabase tmp;
+  testing_support::setForcedWrites(tmp.name(), false);
+  {
+    TdmUserVersion version;
+    version.ScriptsCommon()->Versions().Resize(1);
+    ASSERT_TRUE(version.RunAllScripts(tmp.name()));
+  }
+  tmp.exec({"insert into USUARIO (ID, USUARIO, SUPERVISOR, SUPERVISORID) values (2, 'ANA', 'F', 1)",
+            "insert into USUARIO_MODULO (USUARIOID, MODULOID) values (2, 1)",
+            "insert into CLIENTE (ID, NOME, DOCUMENTO, RESPONSAVEL, TELEFONEDDD) "
+            "values (7, 'Loja', '12.345.678/0001-90', 'Maria', 11)"});
+  const QString reference = copyFile(tmp.path(), QDir(tmp.folder()).filePath("reference.fdb"));
+  const ToolRun whole = tool({"upgrade", reference});
+  ASSERT_EQ(whole.code, 0) << whole.err.toStdString();
+  const int statements = static_cast<int>(whole.out.count(u'.'));
+  ASSERT_GT(statements, 20) << whole.out.toStdString();
+  const QStringList expected = snapshotOf(reference);
+
+  for (int part = 1; part <= 4; ++part) {
+    const int after = statements * part / 5;
+    SCOPED_TRACE("killed after statement " + std::to_string(after));
+    const QString work = copyFile(tmp.path(), QDir(tmp.folder()).filePath("work.fdb"));
+    QProcess p;
+    QByteArray seen;
+    QObject::connect(&p, &QProcess::readyReadStandardOutput,
+                     [&] { seen += p.readAllStandardOutput(); });
+    p.start(QStringLiteral(ACESSOS_DB), {"upgrade", work});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return seen.count('.') >= after || p.state() == QProcess::NotRunning; }, 120000));
+    ASSERT_EQ(p.state(), QProcess::Running) << "finished before the kill";
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(30000));
+
+    const ToolRun next = tool({"upgrade", work});
+    EXPECT_EQ(next.code, 0) << next.out.toStdString() << next.err.toStdString();
+    EXPECT_TRUE(next.out.contains("Banco de Dados foi atualizado com sucesso."))
+        << next.out.toStdString();
+    EXPECT_EQ(snapshotOf(work), expected);
+  }
 }
