@@ -71,10 +71,14 @@ execute block as
   declare IDS varchar(100);
   declare MSG varchar(4000) = '';
 begin
-  select count(*) from CLIENTE where ID > 99999999 into :BAD;
+  select (select count(*) from CLIENTE where ID > 99999999),
+         (select list(ID, ', ') from (select first 5 ID from CLIENTE where ID > 99999999
+                                       order by ID))
+    from RDB$DATABASE into :BAD, :IDS;
   if (BAD > 0) then
-    MSG = MSG || ascii_char(13) || ascii_char(10) || 'CLIENTE.ID, ' || BAD ||
-          ' registro(s) acima de 99999999: excede CODIGO (8 caracteres)';
+    MSG = MSG || ascii_char(13) || ascii_char(10) || 'CLIENTE.ID, ID ' || IDS ||
+          iif(BAD > 5, ' e outros (' || BAD || ' registros)', '') ||
+          ': excede CODIGO (8 caracteres)';
   update CLIENTE set CODIGO = lpad(cast(ID as varchar(11)), 8, '0');
   for select COL, DST, LEN, RAW, VAL from (
           select 1 P, 'DOCUMENTO' COL, 'CNPJ_CPF' DST, 15 LEN, 'DOCUMENTO' RAW,

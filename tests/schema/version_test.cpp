@@ -645,6 +645,7 @@ TEST(Upgrade, ValuesThatDoNotFitStopTheUpgradeUntilMended) {
       "insert into CLIENTE (ID, RESPONSAVEL) values (8, '" + resp50 + "')",
       "insert into CLIENTE (ID, CELULARDDD, RESPONSAVEL) values (9, 1234, '  Ana  ')",
       "insert into CLIENTE (ID, DOCUMENTO) values (10, '1234567890123456789')",
+      "insert into CLIENTE (ID) values (123456789)",
   };
   for (int id = 20; id <= 25; ++id)
     rows << QStringLiteral("insert into CLIENTE (ID, FAXDDD) values (%1, -100)").arg(id);
@@ -664,7 +665,8 @@ TEST(Upgrade, ValuesThatDoNotFitStopTheUpgradeUntilMended) {
           "\r\nCLIENTE.RESPONSAVEL, ID 8: excede RESP (35 caracteres)",
           "\r\nCLIENTE.FAXDDD, ID 20, 21, 22, 23, 24 e outros (6 registros): excede FAX_DDD "
           "(3 caracteres)",
-          "\r\nCLIENTE.CELULARDDD, ID 9: excede CEL_DDD (3 caracteres)"})
+          "\r\nCLIENTE.CELULARDDD, ID 9: excede CEL_DDD (3 caracteres)",
+          "\r\nCLIENTE.ID, ID 123456789: excede CODIGO (8 caracteres)"})
       EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part << "\n" << shown.toStdString();
     EXPECT_FALSE(shown.contains("CLIENTE.RG")) << shown.toStdString();
   }
@@ -683,7 +685,8 @@ TEST(Upgrade, ValuesThatDoNotFitStopTheUpgradeUntilMended) {
   tmp.exec({"update CLIENTE set RESPONSAVEL = 'Joana' where ID = 8",
             "update CLIENTE set CELULARDDD = 12 where ID = 9",
             "update CLIENTE set DOCUMENTO = '123.456.789-09' where ID = 10",
-            "update CLIENTE set FAXDDD = 11 where FAXDDD = -100"});
+            "update CLIENTE set FAXDDD = 11 where FAXDDD = -100",
+            "update CLIENTE set ID = 11 where ID = 123456789"});
   ScriptedDialogs dialogs;
   dialogs.expectMessage(kUpdated);
   Consent consent;
@@ -692,14 +695,14 @@ TEST(Upgrade, ValuesThatDoNotFitStopTheUpgradeUntilMended) {
   EXPECT_TRUE(version.CheckVersion(tmp.name())) << version.LastError().toStdString();
   auto db = tmp.connect();
   EXPECT_EQ(level(*db), "1.08");
-  EXPECT_EQ(
-      column(*db,
-             "select ID || '|' || CODIGO || '|' || coalesce(CNPJ_CPF, '') || '|' || "
-             "coalesce(RESP, '') || '|' || coalesce(RG_RESP, '') || '|' || "
-             "coalesce(FAX_DDD, '') || '|' || coalesce(CEL_DDD, '') from CLIENTE "
-             "where ID < 20 order by ID"),
-      QStringList({"7|00000007|12345678000190|" + resp35 + "|123456789X||", "8|00000008||Joana|||",
-                   "9|00000009||  Ana  |||12", "10|00000010|123.456.789-09||||"}));
+  EXPECT_EQ(column(*db,
+                   "select ID || '|' || CODIGO || '|' || coalesce(CNPJ_CPF, '') || '|' || "
+                   "coalesce(RESP, '') || '|' || coalesce(RG_RESP, '') || '|' || "
+                   "coalesce(FAX_DDD, '') || '|' || coalesce(CEL_DDD, '') from CLIENTE "
+                   "where ID < 20 order by ID"),
+            QStringList({"7|00000007|12345678000190|" + resp35 + "|123456789X||",
+                         "8|00000008||Joana|||", "9|00000009||  Ana  |||12",
+                         "10|00000010|123.456.789-09||||", "11|00000011|||||"}));
   EXPECT_EQ(scalar(*db, "select count(*) from CLIENTE where FAX_DDD = '11'"), "6");
   QStringList actual = catalogue(*db), expected = expectedCatalogue();
   actual.sort();
