@@ -89,14 +89,13 @@ void TTerminationSignals::received() {
 TAcessosApplication::TAcessosApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TAcessosApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    if (event->type() == QEvent::ToolTip && HintHidePause() > 0 && showLongHint(receiver, event))
-      return true;
-    return QApplication::notify(receiver, event);
-  } catch (...) {
-    handleApplicationException(std::current_exception());
-    return false;
-  }
+  bool handled = false;
+  pf::guarded([&] {
+    handled = (event->type() == QEvent::ToolTip && HintHidePause() > 0 &&
+               showLongHint(receiver, event)) ||
+              QApplication::notify(receiver, event);
+  });
+  return handled;
 }
 
 QString MainFormCaption() { return QStringLiteral("Gerenciador de Usuários"); }

@@ -4,6 +4,7 @@
 
 #include "login/CmAppGlobals.h"
 #include "login/CmDBDataModule.h"
+#include "platform/ExceptionHook.h"
 
 #include <QApplication>
 

@@ -3,12 +3,12 @@
 #include "app/AutoUpdate.h"
 #include "app/dtmSenha.h"
 
-#include "login/CmAppGlobals.h"
 #include "login/CmDBDataModule.h"
 
 #include "data/CmSQLGlobals.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/ExceptionHook.h"
 #include "platform/Transaction.h"
 
 #include <QAction>
@@ -174,11 +174,7 @@ void TUserTree::dropEvent(QDropEvent* event) {
   }
   event->setDropAction(Qt::MoveAction);
   event->accept();
-  try {
-    form_->TreeUserDragDrop(target);
-  } catch (...) {
-    handleApplicationException(std::current_exception());
-  }
+  pf::guarded([&] { form_->TreeUserDragDrop(target); });
 }
 
 void TUserTree::contextMenuEvent(QContextMenuEvent* event) {

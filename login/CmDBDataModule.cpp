@@ -12,6 +12,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/ExceptionHook.h"
 #include "platform/FormatSettings.h"
 #include "platform/IniFile.h"
 #include "platform/Transaction.h"

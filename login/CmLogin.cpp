@@ -5,6 +5,7 @@
 #include "CmLoginConfirmUser.h"
 
 #include "platform/Database.h"
+#include "platform/ExceptionHook.h"
 #include "platform/Transaction.h"
 
 #include <QCheckBox>
@@ -111,12 +112,10 @@ void TClsLogin::btnLoginClick() {
 }
 
 void TClsLogin::done(int result) {
-  try {
+  // A failed commit is reported; the window closes all the same.
+  pf::guarded([this] {
     if (trMain_->inTransaction()) trMain_->commit();
-  } catch (...) {
-    TClsHintForm::done(result);  // the window closes all the same
-    throw;
-  }
+  });
   TClsHintForm::done(result);
 }
 

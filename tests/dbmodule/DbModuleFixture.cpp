@@ -7,14 +7,6 @@
 
 namespace dbmodule_test {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "dbmodule_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 QStringList schemaStatements() {
   return {
       "create table USUARIO (ID integer not null primary key, USUARIO varchar(10), "

@@ -16,8 +16,6 @@
 
 namespace dbmodule_test {
 
-QApplication& application();
-
 // DDL of the user, audit and parameter tables and of the two parameter procedures.
 QStringList schemaStatements();
 

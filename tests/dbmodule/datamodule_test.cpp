@@ -1,6 +1,6 @@
 #include "DbModuleFixture.h"
 
-#include "login/CmAppGlobals.h"
+#include "platform/ExceptionHook.h"
 
 #include "data/CmIBSQL.h"
 #include "data/CmSQLGlobals.h"
@@ -20,7 +20,6 @@ namespace {
 class DataModuleDb : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dbmodule_test::application();
     db_ = new TempDatabase;
     db_->exec(dbmodule_test::schemaStatements());
   }
@@ -205,7 +204,6 @@ TEST_F(DataModuleDb, ServerErrorIsLoggedWithItsCodeAndTheDatabaseName) {
 // Components, construction and the connect-and-login sequence need no database.
 
 TEST(DataModule, ComponentsAndTheirSettings) {
-  dbmodule_test::application();
   auto module = TClsDataModule::Create<TClsDBDataModule>();
   EXPECT_EQ(TClsDBDataModule::Instance(), module.get());
   EXPECT_EQ(TCmSQLGlobals::Instance(), module->CmSQLGlobals) << "the session is published";
@@ -239,7 +237,6 @@ TEST(DataModule, ComponentsAndTheirSettings) {
 }
 
 TEST(DataModule, ConnectAndLoginSequence) {
-  dbmodule_test::application();
   struct Case {
     bool connects;
     bool logsIn;
@@ -270,7 +267,6 @@ TEST(DataModule, ConnectAndLoginSequence) {
 }
 
 TEST(DataModule, ErrorDuringServerSelectionIsShownAndAborts) {
-  dbmodule_test::application();
   QTemporaryDir logs;
   ScriptedDialogs dialogs;
   dialogs.expectMessage("connection.ini unreadable");
@@ -306,7 +302,6 @@ class Recording final : public TClsDataModule {
 };
 
 TEST(DataModule, DataSetsAreBoundOnlyWithTheFlagAndTheDatabaseModule) {
-  dbmodule_test::application();
   EXPECT_EQ(TClsDataModule::Create<Recording>()->binds, 0) << "no database module yet";
 
   auto dbModule = TClsDataModule::Create<TClsDBDataModule>();

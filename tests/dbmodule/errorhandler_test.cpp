@@ -2,7 +2,6 @@
 
 #include "DbModuleFixture.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,7 +22,6 @@ TLogErrorDataBase entry(int sqlCode, const QString& message, int minute) {
 
 class ErrorDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override { dbmodule_test::application(); }
   TLogErrorDataBaseList list_;
 };
 
@@ -115,26 +113,6 @@ TEST_F(ErrorDialogTest, ListGrowingWhileOpen) {
   EXPECT_EQ(dialog.CurrentIndex(), 1);
   EXPECT_EQ(dialog.memMensagem->toPlainText(), "second");
   EXPECT_TRUE(dialog.bbtAnterior->isEnabled());
-}
-
-TEST_F(ErrorDialogTest, Screenshots) {
-  const QString folder = qEnvironmentVariable("ACESSOS_SHOTS");
-  if (folder.isEmpty()) GTEST_SKIP() << "set ACESSOS_SHOTS to a folder to take them";
-  QDir().mkpath(folder);
-  list_.push_back(entry(-803,
-                        "violation of PRIMARY or UNIQUE KEY constraint "
-                        "\"PK_USUARIO\" on table \"USUARIO\"\n"
-                        "Problematic key value is (\"ID\" = 12)",
-                        0));
-  list_.push_back(entry(-913,
-                        "deadlock\nupdate conflicts with concurrent update\n"
-                        "concurrent transaction number is 1842",
-                        1));
-  TClsErrorHandler dialog(list_);
-  dialog.show();
-  EXPECT_TRUE(dialog.grab().save(folder + "/error_dialog_closed.png"));
-  dialog.bbtDetails->click();
-  EXPECT_TRUE(dialog.grab().save(folder + "/error_dialog_details.png"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "DbModuleFixture.h"
 
-#include "login/CmAppGlobals.h"
+#include "platform/ExceptionHook.h"
 #include "validation/CmErrorHandler.h"
 
 #include "platform/Database.h"
@@ -24,7 +24,6 @@ const QDateTime kMoment(QDate(2026, 12, 11), QTime(10, 0, 0, 100));
 class LogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dbmodule_test::application();
     module_ = TClsDataModule::Create<TClsDBDataModule>();
     module_->LogRoot = root_.path();
     module_->Now = [this] { return clock_; };

@@ -3,6 +3,7 @@
 #include "controls/CmCommon.h"
 
 #include "login/CmAppGlobals.h"
+#include "platform/ExceptionHook.h"
 #include "validation/CmErrorHandler.h"
 
 #include "data/CmSQLGlobals.h"

@@ -1,4 +1,4 @@
-// Grabs the consistency window to a PNG file when ACESSOS_SHOTS names a folder.
+// Grabs the consistency window to a PNG file.
 #include "forms/FormsTestSupport.h"
 #include "validation/CmErrorsForm.h"
 
@@ -10,7 +10,6 @@
 
 TEST(Screenshots, ConsistencyWindow) {
   const QString folder = qEnvironmentVariable("ACESSOS_SHOTS");
-  if (folder.isEmpty()) GTEST_SKIP() << "ACESSOS_SHOTS not set";
   QDir().mkpath(folder);
 
   TClsErrorsForm w;
@@ -25,7 +24,7 @@ TEST(Screenshots, ConsistencyWindow) {
   add(2, QStringLiteral("< USUARIO > - Falta digitar o primeiro nome"));
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  QTest::qWait(100);
+  QCoreApplication::processEvents();
   const QString file = QDir(folder).filePath(QStringLiteral("consistencias.png"));
   ASSERT_TRUE(w.grab().save(file)) << file.toStdString();
 
@@ -35,7 +34,7 @@ TEST(Screenshots, ConsistencyWindow) {
   add(1, QStringLiteral("< USUARIO > - O usuário não tem acesso a nenhum módulo"));
   w.hide();
   w.show();
-  QTest::qWait(100);
+  QCoreApplication::processEvents();
   const QString warnings = QDir(folder).filePath(QStringLiteral("consistencias_avisos.png"));
   ASSERT_TRUE(w.grab().save(warnings)) << warnings.toStdString();
 }

@@ -1,4 +1,4 @@
-// Grabs the base windows to PNG files when ACESSOS_SHOTS names a folder.
+// Grabs the base windows to PNG files.
 #include "forms/CmCustomDialog.h"
 #include "forms/CmSQLMonitorForm.h"
 #include "forms/CmSpockForm.h"
@@ -24,7 +24,7 @@ QString shotsFolder() { return qEnvironmentVariable("ACESSOS_SHOTS"); }
 void grab(QWidget& w, const char* name) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  QTest::qWait(100);
+  QCoreApplication::processEvents();
   const QString file = QDir(shotsFolder()).filePath(QString::fromLatin1(name) + ".png");
   ASSERT_TRUE(w.grab().save(file)) << file.toStdString();
 }
@@ -41,7 +41,6 @@ void fill(QWidget* area) {
 }  // namespace
 
 TEST(Screenshots, BaseWindows) {
-  if (shotsFolder().isEmpty()) GTEST_SKIP() << "ACESSOS_SHOTS not set";
   QDir().mkpath(shotsFolder());
   TCmFocusController::Instance().setTracking(true);
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -211,6 +212,9 @@ TEST(SqlMonitor, OpenedFromAModalWindowTakesInputWhileThatWindowRuns) {
 }
 
 TEST(SqlMonitor, ClosesWithTheProgram) {
+  // As in the program: closing the last window ends the event loop.
+  QApplication::setQuitOnLastWindowClosed(true);
+  const auto restore = qScopeGuard([] { QApplication::setQuitOnLastWindowClosed(false); });
   QWidget mainWindow;
   mainWindow.setWindowTitle(QStringLiteral("Principal"));
   mainWindow.show();

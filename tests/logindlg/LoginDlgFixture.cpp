@@ -79,15 +79,6 @@ QStringList tabOrder(QWidget& window) {
   return names;
 }
 
-bool waitFor(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(10000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 BackupWindowWatch::BackupWindowWatch() { qApp->installEventFilter(this); }
 
 BackupWindowWatch::~BackupWindowWatch() { qApp->removeEventFilter(this); }

@@ -6,7 +6,6 @@
 
 #include "support/TestDb.h"
 
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QStringList>
 
@@ -35,9 +34,6 @@ QString EncodeLaunchUserName(const QString& name);
 // The focusable controls of a shown window in tab order from its focused one, by
 // object name.
 QStringList tabOrder(QWidget& window);
-
-// Processes events until `done` holds or ten seconds pass.
-bool waitFor(const std::function<bool()>& done);
 
 // Records every backup progress window the program shows, with its lines when it
 // closes.

@@ -28,7 +28,6 @@
 #include <atomic>
 
 using logindlg_test::BackupWindowWatch;
-using logindlg_test::waitFor;
 using pf::MsgButton;
 using testing_support::ScriptedDialogs;
 using testing_support::TempDatabase;
@@ -222,15 +221,15 @@ TEST_F(Guard, OthersAreCountedListedAndEnded) {
       EXPECT_GT(row->text(3).toLongLong(), 0);
     }
     // The names come back from their threads; 127.0.0.1 has one.
-    EXPECT_TRUE(waitFor([&] { return !list->topLevelItem(1)->text(0).isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->topLevelItem(1)->text(0).isEmpty(); }, 10000));
 
     // Shift+F10 opens the list's menu as the menu key does.
     list->setFocus();
     list->setCurrentItem(list->topLevelItem(0));
     QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_TRUE(waitFor([&] { return g.pmnConexoes->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g.pmnConexoes->isVisible(); }, 10000));
     QTest::keyClick(g.pmnConexoes, Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([&] { return !g.pmnConexoes->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !g.pmnConexoes->isVisible(); }, 10000));
 
     list->clearSelection();
     list->setCurrentItem(nullptr);
@@ -309,23 +308,23 @@ TEST_F(Guard, LateNamesNeverReachANewListingOrAClosedGuard) {
   g.Lookups->resolver = slow;
   g.ListConnections();
   ASSERT_EQ(list->topLevelItemCount(), 1);
-  ASSERT_TRUE(waitFor([&] { return resolving == 1; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resolving == 1; }, 10000));
   g.Lookups->resolver = [](const QString&) { return QStringLiteral("novo"); };
   g.ListConnections();  // rebuilt while the first name is still being looked up
-  ASSERT_TRUE(waitFor([&] { return delivered == 1; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered == 1; }, 10000));
   EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("novo"));
   release = true;
-  ASSERT_TRUE(waitFor([&] { return delivered == 2; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered == 2; }, 10000));
   EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("novo"));
 
   release = false;
   g.Lookups->resolver = slow;
   g.ListConnections();
-  ASSERT_TRUE(waitFor([&] { return resolving == 2; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resolving == 2; }, 10000));
   g.show();
   g.reject();  // closed before the name comes
   release = true;
-  ASSERT_TRUE(waitFor([&] { return delivered == 3; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered == 3; }, 10000));
   EXPECT_TRUE(list->topLevelItem(0)->text(0).isEmpty());
   EXPECT_TRUE(onUiThread);
 }

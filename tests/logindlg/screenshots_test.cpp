@@ -1,4 +1,4 @@
-// Grabs the connection and login windows to PNG files when ACESSOS_SHOTS names a folder.
+// Grabs the connection and login windows to PNG files.
 #include "LoginDlgFixture.h"
 
 #include "login/CmAppGlobals.h"
@@ -36,14 +36,13 @@ void save(QWidget& w, const char* name) {
 void grab(QWidget& w, const char* name) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  QTest::qWait(100);
+  QCoreApplication::processEvents();
   save(w, name);
 }
 
 }  // namespace
 
 TEST(Screenshots, ConnectionAndLoginWindows) {
-  if (shotsFolder().isEmpty()) GTEST_SKIP() << "ACESSOS_SHOTS not set";
   QDir().mkpath(shotsFolder());
   TCmFocusController::Instance().setTracking(true);
   QTemporaryDir dir;
@@ -92,10 +91,12 @@ TEST(Screenshots, ConnectionAndLoginWindows) {
   dialogs.expectMessage(QStringLiteral("Existe(m) 2 usuário(s) conectados."));
   guard.show();
   QTest::mouseClick(guard.btnOK, Qt::LeftButton);
-  logindlg_test::waitFor([&] {
-    return guard.CmListView->topLevelItemCount() == 2 &&
-           !guard.CmListView->topLevelItem(1)->text(0).isEmpty();
-  });
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return guard.CmListView->topLevelItemCount() == 2 &&
+               !guard.CmListView->topLevelItem(1)->text(0).isEmpty();
+      },
+      10000));
   guard.CmListView->setCurrentItem(guard.CmListView->topLevelItem(0));
   grab(guard, "upgrade_guard");
   EXPECT_EQ(watch.shown, 1);

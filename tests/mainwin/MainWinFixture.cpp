@@ -11,28 +11,6 @@
 
 namespace mainwin_test {
 
-namespace {
-
-class QtAppEnvironment final : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "mainwin_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-    // A test closes the main window; that must not end the application.
-    QApplication::setQuitOnLastWindowClosed(false);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> app_;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
-
-}  // namespace
-
 QStringList schemaStatements() {
   return {
       testing_support::usuarioTable(),

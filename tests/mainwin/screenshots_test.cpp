@@ -1,5 +1,4 @@
-// Grabs the main window and its transfer menu to PNG files when ACESSOS_SHOTS names a
-// folder.
+// Grabs the main window and its transfer menu to PNG files.
 #include "MainWinFixture.h"
 
 #include <QCheckBox>
@@ -14,15 +13,14 @@ namespace {
 QString shotsFolder() { return qEnvironmentVariable("ACESSOS_SHOTS"); }
 
 void save(QWidget& w, const QString& name) {
-  QTest::qWait(50);
+  QCoreApplication::processEvents();
   const QString file = QDir(shotsFolder()).filePath(name + QStringLiteral(".png"));
   ASSERT_TRUE(w.grab().save(file)) << file.toStdString();
 }
 
-class Screenshots : public Session {
+class MainWindowShots : public Session {
  protected:
   void SetUp() override {
-    if (shotsFolder().isEmpty()) GTEST_SKIP() << "ACESSOS_SHOTS not set";
     QDir().mkpath(shotsFolder());
     Session::SetUp();
   }
@@ -37,7 +35,7 @@ class Screenshots : public Session {
   }
 };
 
-TEST_F(Screenshots, AsAdmin) {
+TEST_F(MainWindowShots, AsAdmin) {
   showAs(1, QStringLiteral("ADMIN"));
   shoot(QStringLiteral("main_admin"));
 
@@ -49,7 +47,7 @@ TEST_F(Screenshots, AsAdmin) {
   window_->PopupSupervisores->hide();
 }
 
-TEST_F(Screenshots, AsSupervisor) {
+TEST_F(MainWindowShots, AsSupervisor) {
   showAs(2, QStringLiteral("SUP1"));
   window_->TreeUser->setCurrentItem(row(7));  // not his to edit: btnEdit disabled
   shoot(QStringLiteral("main_supervisor"));

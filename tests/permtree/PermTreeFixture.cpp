@@ -4,29 +4,19 @@
 #include "data/CmIBSQL.h"
 #include "platform/Sql.h"
 
-#include <QApplication>
+#include <gtest/gtest.h>
 
 namespace permtree_test {
 
 namespace {
 
-// One QApplication for the binary: the check tree is a widget.
-class QtApp final : public ::testing::Environment {
+// The program's shared settings, as the permission windows run with them.
+class SharedSettings final : public ::testing::Environment {
  public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "permtree_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-    InitializeSharedSettings();
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> app_;
+  void SetUp() override { InitializeSharedSettings(); }
 };
 
-[[maybe_unused]] const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+const auto* const settings = ::testing::AddGlobalTestEnvironment(new SharedSettings);
 
 QStringList rightsOf(pf::Sql& sql, int user) {
   QStringList out;

@@ -1,6 +1,5 @@
 #include "PermTreeFixture.h"
 
-#include <QDir>
 #include <QTest>
 
 namespace permtree_test {
@@ -169,21 +168,6 @@ TEST_F(CheckTreeTest, ClearingTheNodesDropsThemWithoutRules) {
   EXPECT_EQ(TPermissionCheckTree::routineId(*n), 7);
   EXPECT_EQ(TPermissionCheckTree::moduleId(*n), 9);
   EXPECT_EQ(TPermissionCheckTree::grant(*n), 2);
-}
-
-// Writes the check tree of a supervisor editing a subordinate to ACESSOS_SHOTS.
-TEST_F(PermTreeTest, Screenshot) {
-  const QString folder = qEnvironmentVariable("ACESSOS_SHOTS");
-  if (folder.isEmpty()) GTEST_SKIP() << "ACESSOS_SHOTS not set";
-  open(2, 3);
-  view_->toggle(node("1:1"));
-  view_->resize(360, 300);
-  view_->expandAll();
-  view_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
-  QDir().mkpath(folder);
-  const QString file = QDir(folder).filePath(QStringLiteral("permission_tree.png"));
-  EXPECT_TRUE(view_->grab().save(file)) << file.toStdString();
 }
 
 }  // namespace

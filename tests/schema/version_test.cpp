@@ -240,23 +240,34 @@ TEST(MergeScripts, ResourceFileRule) {
   EXPECT_THROW(loadsResources.CheckVersion("never-opened.fdb"), pf::Error);
 }
 
+// The database is created once; each test works on its own copy of the file, so what one
+// test writes (generators included, which no rollback resets) never reaches another.
 class NewDatabase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new QTemporaryDir;
-    name_ = QDir(dir_->path()).filePath("nova.fdb");
-    ASSERT_TRUE(CreateNewDatabase(name_, CreateUserVersion));
+    created_ = QDir(dir_->path()).filePath("nova.fdb");
+    ASSERT_TRUE(CreateNewDatabase(created_, CreateUserVersion));
   }
   static void TearDownTestSuite() {
+    dropQuietly(created_);
+    delete dir_;
+    dir_ = nullptr;
+  }
+  void SetUp() override {
+    name_ = QDir(dir_->path()).filePath(QStringLiteral("copia%1.fdb").arg(++copies_));
+    ASSERT_TRUE(QFile::copy(created_, name_));
+  }
+  void TearDown() override { dropQuietly(name_); }
+  static void dropQuietly(const QString& name) {
     try {
       pf::Database db;
-      db.setDatabaseName(name_);
+      db.setDatabaseName(name);
       db.setParams({"user_name=SYSDBA", "password=hushvault"});
       db.open();
       db.dropDatabase();
     } catch (...) {
     }
-    delete dir_;
   }
   std::unique_ptr<pf::Database> connect() {
     auto db = std::make_unique<pf::Database>();
@@ -269,11 +280,14 @@ class NewDatabase : public ::testing::Test {
     return db;
   }
   static QTemporaryDir* dir_;
-  static QString name_;
+  static QString created_;
+  static int copies_;
+  QString name_;
 };
 
 QTemporaryDir* NewDatabase::dir_ = nullptr;
-QString NewDatabase::name_;
+QString NewDatabase::created_;
+int NewDatabase::copies_ = 0;
 
 TEST_F(NewDatabase, CatalogueMatchesTheDefinitions) {
   auto db = connect();

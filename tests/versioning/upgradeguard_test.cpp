@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -141,8 +141,7 @@ TEST(HostNameLookups, ResultsOfAnOlderListingAreTaggedAndLateResultsAfterDeletio
     const int second = lookups.newListing();
     lookups.lookup(second, 0, "10.0.0.2");
     lookups.lookup(second, 1, "10.0.0.3");
-    QDeadlineTimer deadline(10000);
-    while (results.size() < 3 && !deadline.hasExpired()) QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() >= 3; }, 10000));
     ASSERT_EQ(results.size(), 3u);
     for (const Result& r : results) {
       EXPECT_EQ(r.name, QStringLiteral("host-10.0.0.") +

@@ -1,5 +1,7 @@
-// One QApplication for the whole widget test binary; form placements go to a
-// temporary folder instead of beside the binary.
+// One QApplication for a widget test binary: link this object library and the
+// application exists from before the first test to after the last. Form placements go
+// to a temporary folder instead of beside the binary, and closing the last window does
+// not end the application.
 #include "controls/KelvoFormStorage.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +18,11 @@ class QtAppEnvironment final : public ::testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "forms_tests";
+    static char name[] = "acessos_tests";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QApplication>(argc, argv);
-    const QString ini = QDir(dir_.path()).filePath(QStringLiteral("forms_tests.INI"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString ini = QDir(dir_.path()).filePath(QStringLiteral("acessos_tests.INI"));
     TKelvoFormStorage::setNamingRoutine([ini] { return ini; });
   }
   void TearDown() override {
