@@ -321,6 +321,7 @@ void TClsDBDataModule::HandleApplicationException(std::exception_ptr error) noex
   if (!error) return;
   bool isAbort = false;
   bool isDatabase = false;
+  bool lockConflict = false;
   int sqlCode = 0;
   try {
     std::rethrow_exception(error);
@@ -329,6 +330,7 @@ void TClsDBDataModule::HandleApplicationException(std::exception_ptr error) noex
   } catch (const pf::DatabaseError& e) {
     isDatabase = true;
     sqlCode = e.sqlCode();
+    lockConflict = e.isLockConflict();
   } catch (...) {
   }
   if (isAbort) return;
@@ -341,6 +343,7 @@ void TClsDBDataModule::HandleApplicationException(std::exception_ptr error) noex
       entry.Message = message;
       entry.ServerName = dbMain->databaseName();
       entry.SQLCode = sqlCode;
+      entry.LockConflict = lockConflict;
       try {
         AddDatabaseError(entry);
       } catch (...) {  // kept in the list; a later write or the destructor retries
