@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QSet>
 #include <QSysInfo>
 #include <algorithm>
 
@@ -78,6 +79,23 @@ QString displayText(const QString& message) {
   constexpr qsizetype kMaxShown = 4000;
   if (message.size() <= kMaxShown) return message;
   return message.left(kMaxShown) + QStringLiteral("...");
+}
+
+// A section of its own for every entry: one written before under the same name (an entry
+// of the same second, or another run's) gets a number after it.
+// `taken` holds the file's sections, upper-cased (profile names ignore case).
+QString freeSection(QSet<QString>& taken, const QString& name) {
+  QString section = name;
+  for (int n = 2; taken.contains(section.toUpper()); ++n)
+    section = name + QStringLiteral(" (%1)").arg(n);
+  taken.insert(section.toUpper());
+  return section;
+}
+
+QSet<QString> sectionsOf(const pf::IniFile& ini) {
+  QSet<QString> names;
+  for (const QString& section : ini.sections()) names.insert(section.toUpper());
+  return names;
 }
 
 void warnLogFailure(const char* what) {
@@ -207,7 +225,8 @@ bool TClsDBDataModule::SetParam(const QString& key, const QString& value, const 
 void TClsDBDataModule::WriteUserLog(pf::Transaction* transaction, const QString& screenTitle,
                                     const QString& formName, const QString& logText, int recordId) {
   const qsizetype dash = screenTitle.indexOf(QStringLiteral(" - "));
-  const QString tela = dash >= 0 ? screenTitle.left(dash) : screenTitle;
+  // Both cut to their columns (varchar 255), so a long caption never fails the save.
+  const QString tela = (dash >= 0 ? screenTitle.left(dash) : screenTitle).left(255);
   const QString log = logText.left(255);
   const bool ownTransaction = transaction == nullptr;
   if (ownTransaction) {
@@ -285,9 +304,11 @@ void TClsDBDataModule::WriteExceptionLog() {
     return;
   pf::IniFile ini(ExceptionLogFolder() + logFileName());
   const QString forms = OpenFormsText();
+  QSet<QString> taken = sectionsOf(ini);
   for (TLogError& entry : exceptions_) {
     if (entry.Written) continue;
-    const QString section = QStringLiteral("OCORRENCIA EM ") + DateTimeText(entry.DateTime);
+    const QString section =
+        freeSection(taken, QStringLiteral("OCORRENCIA EM ") + DateTimeText(entry.DateTime));
     ini.writeString(section, QStringLiteral("COMPUTERNAME"), entry.ComputerName);
     ini.writeString(section, QStringLiteral("MESSAGE"), entry.Message);
     ini.writeString(section, QStringLiteral("FORMS"), forms);
@@ -303,10 +324,11 @@ void TClsDBDataModule::WriteDatabaseErrorLog() {
   ini.writeString(QStringLiteral("CABECALHO"), QStringLiteral("QUANTIDADE"),
                   QString::number(databaseErrors_.size()));
   const QString forms = OpenFormsText();
+  QSet<QString> taken = sectionsOf(ini);
   for (size_t i = 0; i < databaseErrors_.size(); ++i) {
     TLogErrorDataBase& entry = databaseErrors_[i];
     if (entry.Written) continue;
-    const QString section = QStringLiteral("ERROR(%1)").arg(i);
+    const QString section = freeSection(taken, QStringLiteral("ERROR(%1)").arg(i));
     ini.writeString(section, QStringLiteral("COMPUTERNAME"), entry.ComputerName);
     ini.writeString(section, QStringLiteral("SERVERNAME"), entry.ServerName);
     ini.writeString(section, QStringLiteral("DATETIME"), DateTimeText(entry.DateTime));

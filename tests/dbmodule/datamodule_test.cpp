@@ -76,6 +76,8 @@ TEST_F(DataModuleDb, WriteUserLogCutsTheTitleAndTheText) {
       {"Usuários", QString(300, u'a'), 0, "Usuários", QString(255, u'a'), QVariant()},
       {"A - B - C", "x", -4, "A", "x", QVariant()},
       {" - só sufixo", "  y  ", 1, "", "  y  ", 1},
+      {QString(300, u'T'), "z", 2, QString(255, u'T'), "z", 2},  // cut like the log text
+      {QString(254, u'U') + "Vw - (01/01/2026)", "w", 3, QString(254, u'U') + "V", "w", 3},
   };
   for (const Case& c : cases)
     module_->WriteUserLog(nullptr, c.title, "frmCadUsuario", c.text, c.recordId);
