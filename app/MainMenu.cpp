@@ -497,9 +497,9 @@ void TfrmMainForm::TreeUserChange(QTreeWidgetItem* row) {
 void TfrmMainForm::chbDesativadosClick() { BuildUserTree(true); }
 
 bool TfrmMainForm::TransferUser(QTreeWidgetItem* row, int targetSupervisorId) {
-  const UserNode* node = nodeOf(row);
+  UserNode* node = nodeOf(row);
   if (!hierarchy_ || !node) return false;
-  if (hierarchy_->TransferUser(nodeOf(row), targetSupervisorId)) return true;
+  if (hierarchy_->TransferUser(node, targetSupervisorId)) return true;
   if (hierarchy_->changedElsewhere()) {
     // Another workstation moved these users: show what is stored now, once the drag or
     // the menu that asked is done with the rows.

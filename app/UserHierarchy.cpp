@@ -256,8 +256,10 @@ bool UserHierarchy::lockedTransfer(const TUser& r, const TUser& target) {
                   QString::number(a) + QStringLiteral(" with lock"));
       ++statements_;
       if (sql.eof()) {
-        if (a == targetId) message = kChangedElsewhere;  // removed meanwhile
-        changedElsewhere_ = a == targetId;
+        if (a == targetId) {  // removed meanwhile
+          message = kChangedElsewhere;
+          changedElsewhere_ = true;
+        }
         break;
       }
       if (a == targetId && !isTrue(sql.field(1))) {
