@@ -41,9 +41,7 @@ QString ServerSelectionRules::RetryQuestion() const {
   return text;
 }
 
-bool ServerSelectionRules::askRetry() const {
-  return pf::confirmDefaultNo(RetryQuestion());
-}
+bool ServerSelectionRules::askRetry() const { return pf::confirmDefaultNo(RetryQuestion()); }
 
 bool ServerSelectionRules::SelectServer() {
   const QString name = ReadDatabaseName();
