@@ -395,7 +395,9 @@ TEST_F(PermTreeTest, AnEditorLoadedBeforeAnotherCommitNeverRemovesItsGrant) {
     EXPECT_THROW(model_->SavePermissions(), pf::Abort);
   }
   db_->defaultTransaction()->commitRetaining();
-  EXPECT_EQ(committed(3), QStringList({"M1:N", "M9:S", "M15:S", "R102:1", "R301:1"}));
+  EXPECT_EQ(committed(3),
+            QStringList({"M1:N", "M9:S", "M15:S", "R101:2", "R102:1", "R103:1", "R301:1"}))
+      << "the other editor's save, TRAMITE included";
 
   // Opened again, the editor shows the grant and keeps it.
   open(1, 3);
@@ -404,7 +406,8 @@ TEST_F(PermTreeTest, AnEditorLoadedBeforeAnotherCommitNeverRemovesItsGrant) {
   model_->SavePermissions();
   model_->SavePermissions();  // saved twice in one transaction: its own rewrite is no change
   db_->defaultTransaction()->commit();
-  EXPECT_EQ(committed(3), QStringList({"M1:N", "M9:S", "M15:S", "R102:1", "R106:1", "R301:1"}));
+  EXPECT_EQ(committed(3), QStringList({"M1:N", "M9:S", "M15:S", "R101:2", "R102:1", "R103:1",
+                                       "R106:1", "R301:1"}));
 }
 
 TEST_F(PermTreeTest, AnUnloadedTreeIsNeverSaved) {
