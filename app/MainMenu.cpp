@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
@@ -492,7 +493,23 @@ void TfrmMainForm::TreeUserChange(QTreeWidgetItem* row) {
 void TfrmMainForm::chbDesativadosClick() { BuildUserTree(true); }
 
 bool TfrmMainForm::TransferUser(QTreeWidgetItem* row, int targetSupervisorId) {
-  return hierarchy_ && hierarchy_->TransferUser(nodeOf(row), targetSupervisorId);
+  UserNode* node = nodeOf(row);
+  if (!hierarchy_ || !node) return false;
+  if (hierarchy_->TransferUser(node, targetSupervisorId)) return true;
+  if (hierarchy_->changedElsewhere()) {
+    // Another workstation moved these users: show what is stored now, once the drag or
+    // the menu that asked is done with the rows.
+    const int id = node->user.ID;
+    QTimer::singleShot(0, this, [this, id] {
+      try {
+        BuildUserTree(true);
+        if (QTreeWidgetItem* moved = FindUserItem(id)) TreeUser->setCurrentItem(moved);
+      } catch (...) {
+        handleApplicationException(std::current_exception());
+      }
+    });
+  }
+  return false;
 }
 
 void TfrmMainForm::moveItem(QTreeWidgetItem* row, QTreeWidgetItem* target) {

@@ -2,6 +2,7 @@
 
 #include "app/SharedSettings.h"
 #include "data/CmSQLGlobals.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -210,6 +211,34 @@ void TPermissionTree::loadRights(TCmMemoryData& table, Rights& index, int fromUs
   sql_.close();
 }
 
+TPermissionTree::Rights TPermissionTree::storedRights(int usuarioId) {
+  Rights rights;
+  sql_.ExecSQL(QStringLiteral("select MODULOID, TUDO from USUARIO_MODULO where USUARIOID = %1")
+                   .arg(usuarioId));
+  for (; !sql_.eof(); sql_.next())
+    rights.modules.insert(sql_.field(0).asInteger(),
+                          sql_.field(1).asString().trimmed() == u"S" ? 1 : 2);
+  sql_.ExecSQL(QStringLiteral("select ROTINAID, STATUS from USUARIO_ROTINA where USUARIOID = %1")
+                   .arg(usuarioId));
+  for (; !sql_.eof(); sql_.next())
+    rights.routines.insert(sql_.field(0).asInteger(), sql_.field(1).asInteger());
+  sql_.close();
+  return rights;
+}
+
+void TPermissionTree::rememberStoredRights(int loadedFrom) {
+  const int edited = editor_->EditedUserID();
+  if (loadedFrom == edited) {
+    loaded_ = user_;
+  } else if (loadedFor_ != edited) {
+    loaded_ = storedRights(edited);  // a profile copied before the user's own were read
+  } else {
+    return;  // a copied profile: the user's stored rights are still the ones read before
+  }
+  loadedFor_ = edited;
+  written_.reset();
+}
+
 void TPermissionTree::LoadGranterRights() {
   ROTINA_SUPERVISOR.emptyTable();
   granter_ = {};
@@ -249,6 +278,7 @@ void TPermissionTree::LoadPermissions(int usuarioId) {
   if (tree_) tree_->clearNodes();
   LoadGranterRights();
   LoadUserRights(usuarioId);
+  rememberStoredRights(usuarioId);
   const int logged = session_->UsuarioID;
   const bool adminOnHimself = logged == AdminID && editor_->EditedUserID() == AdminID;
   // The nodes take the rows' values as they stand in TREE, by position.
@@ -325,6 +355,35 @@ void TPermissionTree::SavePermissions() {
   if (!TreeLoaded) throw pf::Error(QStringLiteral("The permission tree is not loaded"));
   const int id = editor_->EditedUserID();
   if (id == AdminID) return;
+  // The user's row is locked first, so that two editors of the same user save one after
+  // the other; the second one finds the rights changed and stores nothing.
+  sql_.ExecSQL(QStringLiteral("select ID from USUARIO where ID = %1 with lock").arg(id));
+  sql_.close();
+  const Rights now = storedRights(id);
+  const Rights loaded = loadedFor_ == id ? loaded_ : Rights();  // a new user had none
+  if (now != loaded && now != written_) {
+    pf::messageBox(QStringLiteral("As permissões deste usuário foram alteradas em outra estação "
+                                  "de trabalho depois que este cadastro foi aberto. Nada foi "
+                                  "gravado: feche o cadastro e abra-o novamente."),
+                   QStringLiteral("Atenção!"), pf::MsgKind::Warning, {pf::MsgButton::Ok});
+    pf::abort();
+  }
+  // All or nothing: a statement that fails leaves none of the rewrite behind.
+  sql_.ExecSQL(QStringLiteral("savepoint PERMISSOES"));
+  try {
+    rewriteRights(id);
+  } catch (...) {
+    try {
+      sql_.ExecSQL(QStringLiteral("rollback to savepoint PERMISSOES"));
+      sql_.close();
+    } catch (...) {  // the first error is the one to report
+    }
+    throw;
+  }
+  written_ = storedRights(id);
+}
+
+void TPermissionTree::rewriteRights(int id) {
   sql_.ExecSQL(QStringLiteral("delete from USUARIO_MODULO where USUARIOID = %1").arg(id));
   sql_.ExecSQL(QStringLiteral("delete from USUARIO_ROTINA where USUARIOID = %1").arg(id));
   if (editor_->EditedUserIsSupervisor())

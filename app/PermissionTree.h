@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class TCmSQLGlobals;
@@ -75,6 +76,7 @@ class TPermissionTree {
   struct Rights {
     QHash<int, int> routines;  // ROTINAID -> STATUS
     QHash<int, int> modules;   // MODULOID -> STATUS
+    bool operator==(const Rights&) const = default;
   };
   void defineRights(TCmMemoryData& table);
   void loadRights(TCmMemoryData& table, Rights& index, int fromUser, int asUser);
@@ -108,6 +110,9 @@ class TPermissionTree {
   void writeTree();
   static int routineState(const Rights& rights, int routineId, int moduloId, bool zeroIsNone);
   void createNodes(QStandardItem* parent, int first, int count, QList<QStandardItem*>& tops);
+  Rights storedRights(int usuarioId);
+  void rememberStoredRights(int loadedFrom);
+  void rewriteRights(int id);
 
   pf::Database* database_;
   pf::Transaction* transaction_;
@@ -127,6 +132,11 @@ class TPermissionTree {
   QStringList dataErrors_;
   Rights granter_;
   Rights user_;
+  // The edited user's rights as stored when the editor loaded them, and as this editor
+  // last rewrote them in its transaction: anything else was saved by another workstation.
+  int loadedFor_ = 0;
+  Rights loaded_;
+  std::optional<Rights> written_;
 
   pf::Field* fId_ = nullptr;
   pf::Field* fPath_ = nullptr;

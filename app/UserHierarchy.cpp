@@ -4,6 +4,8 @@
 
 #include "data/CmIBSQL.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Transaction.h"
 
 namespace {
 
@@ -21,6 +23,27 @@ QString rowText(const TUser& u) {
 }
 
 bool isTrue(const pf::SqlField& flag) { return flag.asString().trimmed() == u"T"; }
+
+QString notSupervisorText(const TUser& target) {
+  return QStringLiteral("Atenção! \rO usuário \"") + target.FirstName + u' ' + target.LastName +
+         QStringLiteral(" não é um supervisor.") + u'\r' +
+         QStringLiteral("Escolha um supervisor e tente realizar a transferência novamente.");
+}
+
+const QString kOwnSubordinate =
+    QStringLiteral("Atenção! Um supervisor não pode ser transferido para seu próprio subordinado!");
+const QString kChangedElsewhere = QStringLiteral(
+    "Atenção! Esse usuário foi alterado em outra estação de trabalho. Nada foi transferido; "
+    "a lista de usuários será atualizada.");
+const QString kBusyElsewhere = QStringLiteral(
+    "Atenção! Outra estação de trabalho está alterando esses usuários neste momento. Nada foi "
+    "transferido; tente realizar a transferência novamente.");
+
+void rollbackTo(TCmIBSQL& sql) {
+  sql.close();
+  sql.ExecSQL(QStringLiteral("rollback to savepoint TRANSFERENCIA"));
+  sql.close();
+}
 
 }  // namespace
 
@@ -174,6 +197,7 @@ bool UserHierarchy::IsInSupervisorChain(int userId, int supervisorId) {
 }
 
 bool UserHierarchy::TransferUser(UserNode* row, int targetId) {
+  changedElsewhere_ = false;
   if (!row) return false;
   const TUser& r = row->user;
   if (r.ID == kAdminId) {
@@ -188,26 +212,89 @@ bool UserHierarchy::TransferUser(UserNode* row, int targetId) {
   const UserNode* target = FindUserNode(targetId);
   if (!target) return false;  // not in the tree (a hidden deactivated supervisor)
   if (!target->user.IsSupervisor) {
-    refuse(QStringLiteral("Atenção! \rO usuário \"") + target->user.FirstName + u' ' +
-           target->user.LastName + QStringLiteral(" não é um supervisor.") + u'\r' +
-           QStringLiteral("Escolha um supervisor e tente realizar a transferência novamente."));
+    refuse(notSupervisorText(target->user));
     return false;
   }
   if (IsInSupervisorChain(targetId, r.ID)) {
-    refuse(QStringLiteral(
-        "Atenção! Um supervisor não pode ser transferido para seu próprio subordinado!"));
+    changedElsewhere_ = !target->isDescendantOf(row);  // stored, but not shown
+    refuse(kOwnSubordinate);
     return false;
   }
-  TCmIBSQL sql;
-  sql.setDatabase(database_);
-  sql.setTransaction(transaction_);
-  sql.ExecSQL(QStringLiteral("update USUARIO set SUPERVISORID = ") + QString::number(targetId) +
-              QStringLiteral(" where ID = ") + QString::number(r.ID));
-  ++statements_;
-  transaction_->commitRetaining();
+  if (!lockedTransfer(r, target->user)) return false;
   if (onTransferred) onTransferred(r.ID);
   row->user.SupervisorID = targetId;
   return true;
+}
+
+// Another workstation may move these users between the check above and the update: the
+// moved user and the target's supervisor chain are locked and checked again, so two
+// crossing transfers can never both pass and close a loop.
+bool UserHierarchy::lockedTransfer(const TUser& r, const TUser& target) {
+  const int targetId = target.ID;
+  TCmIBSQL sql;
+  sql.setDatabase(database_);
+  sql.setTransaction(transaction_);
+  sql.ExecSQL(QStringLiteral("savepoint TRANSFERENCIA"));
+  bool moved = false;
+  QString message;
+  try {
+    sql.ExecSQL(QStringLiteral("select SUPERVISORID from USUARIO where ID = ") +
+                QString::number(r.ID) + QStringLiteral(" with lock"));
+    ++statements_;
+    if (sql.eof() || sql.field(0).isNull() || sql.field(0).asInteger() != r.SupervisorID) {
+      message = kChangedElsewhere;
+      changedElsewhere_ = true;
+    }
+    std::set<int> seen;
+    for (int a = targetId; message.isEmpty() && a != kAdminId && seen.insert(a).second;) {
+      if (a == r.ID) {
+        message = kOwnSubordinate;
+        changedElsewhere_ = true;
+        break;
+      }
+      sql.ExecSQL(QStringLiteral("select SUPERVISORID, SUPERVISOR from USUARIO where ID = ") +
+                  QString::number(a) + QStringLiteral(" with lock"));
+      ++statements_;
+      if (sql.eof()) {
+        if (a == targetId) {  // removed meanwhile
+          message = kChangedElsewhere;
+          changedElsewhere_ = true;
+        }
+        break;
+      }
+      if (a == targetId && !isTrue(sql.field(1))) {
+        message = notSupervisorText(target);
+        changedElsewhere_ = true;
+        break;
+      }
+      if (sql.field(0).isNull()) break;
+      a = sql.field(0).asInteger();
+    }
+    if (message.isEmpty()) {
+      sql.ExecSQL(QStringLiteral("update USUARIO set SUPERVISORID = ") + QString::number(targetId) +
+                  QStringLiteral(" where ID = ") + QString::number(r.ID));
+      ++statements_;
+      moved = true;
+    }
+  } catch (const pf::DatabaseError& e) {
+    if (!e.isLockConflict()) {
+      try {
+        rollbackTo(sql);
+      } catch (...) {  // the first error is the one to report
+      }
+      throw;
+    }
+    message = kBusyElsewhere;
+    changedElsewhere_ = true;
+  }
+  if (moved) {
+    sql.close();
+    transaction_->commitRetaining();
+    return true;
+  }
+  rollbackTo(sql);  // releases the locks taken above
+  refuse(message);
+  return false;
 }
 
 void UserHierarchy::MoveRow(UserNode* row, UserNode* target) {

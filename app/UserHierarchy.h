@@ -74,6 +74,10 @@ class UserHierarchy {
   // Whether a dragged row may be dropped on the row under the pointer.
   static bool AcceptsDrop(const UserNode* dragged, const UserNode* target);
 
+  // The last transfer was refused because another workstation had changed or was
+  // changing the users it involves: the tree no longer shows the stored hierarchy.
+  bool changedElsewhere() const { return changedElsewhere_; }
+
   // Called after a transfer to position the user dataset on the moved user.
   std::function<void(int id)> onTransferred;
   int statementsRun() const { return statements_; }
@@ -87,6 +91,7 @@ class UserHierarchy {
   void FetchUsers();
   void AddSubordinates(int supervisorId, UserNode* parent);
   bool canEdit(int userId, const UserNode* parent) const;
+  bool lockedTransfer(const TUser& moved, const TUser& target);
 
   pf::Database* database_;
   pf::Transaction* transaction_;
@@ -98,4 +103,5 @@ class UserHierarchy {
   std::vector<FetchedUser> fetched_;
   QHash<int, std::vector<int>> bySupervisor_;
   int statements_ = 0;
+  bool changedElsewhere_ = false;
 };

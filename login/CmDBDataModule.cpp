@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QSet>
 #include <QSysInfo>
 #include <algorithm>
 
@@ -79,6 +80,23 @@ QString displayText(const QString& message) {
   constexpr qsizetype kMaxShown = 4000;
   if (message.size() <= kMaxShown) return message;
   return message.left(kMaxShown) + QStringLiteral("...");
+}
+
+// A section of its own for every entry: one written before under the same name (an entry
+// of the same second, or another run's) gets a number after it.
+// `taken` holds the file's sections, upper-cased (profile names ignore case).
+QString freeSection(QSet<QString>& taken, const QString& name) {
+  QString section = name;
+  for (int n = 2; taken.contains(section.toUpper()); ++n)
+    section = name + QStringLiteral(" (%1)").arg(n);
+  taken.insert(section.toUpper());
+  return section;
+}
+
+QSet<QString> sectionsOf(const pf::IniFile& ini) {
+  QSet<QString> names;
+  for (const QString& section : ini.sections()) names.insert(section.toUpper());
+  return names;
 }
 
 void warnLogFailure(const char* what) {
@@ -208,7 +226,8 @@ bool TClsDBDataModule::SetParam(const QString& key, const QString& value, const 
 void TClsDBDataModule::WriteUserLog(pf::Transaction* transaction, const QString& screenTitle,
                                     const QString& formName, const QString& logText, int recordId) {
   const qsizetype dash = screenTitle.indexOf(QStringLiteral(" - "));
-  const QString tela = dash >= 0 ? screenTitle.left(dash) : screenTitle;
+  // Both cut to their columns (varchar 255), so a long caption never fails the save.
+  const QString tela = (dash >= 0 ? screenTitle.left(dash) : screenTitle).left(255);
   const QString log = logText.left(255);
   const bool ownTransaction = transaction == nullptr;
   if (ownTransaction) {
@@ -286,9 +305,11 @@ void TClsDBDataModule::WriteExceptionLog() {
     return;
   pf::IniFile ini(ExceptionLogFolder() + logFileName());
   const QString forms = OpenFormsText();
+  QSet<QString> taken = sectionsOf(ini);
   for (TLogError& entry : exceptions_) {
     if (entry.Written) continue;
-    const QString section = QStringLiteral("OCORRENCIA EM ") + DateTimeText(entry.DateTime);
+    const QString section =
+        freeSection(taken, QStringLiteral("OCORRENCIA EM ") + DateTimeText(entry.DateTime));
     ini.writeString(section, QStringLiteral("COMPUTERNAME"), entry.ComputerName);
     ini.writeString(section, QStringLiteral("MESSAGE"), entry.Message);
     ini.writeString(section, QStringLiteral("FORMS"), forms);
@@ -304,10 +325,11 @@ void TClsDBDataModule::WriteDatabaseErrorLog() {
   ini.writeString(QStringLiteral("CABECALHO"), QStringLiteral("QUANTIDADE"),
                   QString::number(databaseErrors_.size()));
   const QString forms = OpenFormsText();
+  QSet<QString> taken = sectionsOf(ini);
   for (size_t i = 0; i < databaseErrors_.size(); ++i) {
     TLogErrorDataBase& entry = databaseErrors_[i];
     if (entry.Written) continue;
-    const QString section = QStringLiteral("ERROR(%1)").arg(i);
+    const QString section = freeSection(taken, QStringLiteral("ERROR(%1)").arg(i));
     ini.writeString(section, QStringLiteral("COMPUTERNAME"), entry.ComputerName);
     ini.writeString(section, QStringLiteral("SERVERNAME"), entry.ServerName);
     ini.writeString(section, QStringLiteral("DATETIME"), DateTimeText(entry.DateTime));
@@ -322,6 +344,7 @@ void TClsDBDataModule::HandleApplicationException(std::exception_ptr error) noex
   if (!error) return;
   bool isAbort = false;
   bool isDatabase = false;
+  bool lockConflict = false;
   int sqlCode = 0;
   try {
     std::rethrow_exception(error);
@@ -330,6 +353,7 @@ void TClsDBDataModule::HandleApplicationException(std::exception_ptr error) noex
   } catch (const pf::DatabaseError& e) {
     isDatabase = true;
     sqlCode = e.sqlCode();
+    lockConflict = e.isLockConflict();
   } catch (...) {
   }
   if (isAbort) return;
@@ -342,6 +366,7 @@ void TClsDBDataModule::HandleApplicationException(std::exception_ptr error) noex
       entry.Message = message;
       entry.ServerName = dbMain->databaseName();
       entry.SQLCode = sqlCode;
+      entry.LockConflict = lockConflict;
       try {
         AddDatabaseError(entry);
       } catch (...) {  // kept in the list; a later write or the destructor retries

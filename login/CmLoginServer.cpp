@@ -150,12 +150,15 @@ bool SelectServer(TClsDBDataModule& module, const TServerSelectionHooks& hooks) 
   ServerSelectionRules rules(module.dbMain, ini);
   TClsLoginServer window(rules);
   window.CreateDataBase = hooks.CreateDataBase ? hooks.CreateDataBase : OpenCreateDataBase;
-  rules.versionCheck = [&window, &hooks](const QString& name) {
+  rules.versionCheck = [&window, &hooks, &rules](const QString& name) {
     if (!VersionClass) return true;  // no schema of its own to check
     VersionObject version(&window);
-    if (hooks.CheckVersion) return hooks.CheckVersion(version.get(), name);
     auto* custom = qobject_cast<TClsCustomVersion*>(version.get());
-    return custom ? custom->CheckVersion(name) : true;
+    const bool ok = hooks.CheckVersion ? hooks.CheckVersion(version.get(), name)
+                                       : (!custom || custom->CheckVersion(name));
+    // A server that could not be reached fails here, before dbMain connects.
+    if (!ok && custom) rules.setConnectFailure(custom->LastError());
+    return ok;
   };
   rules.showWindow = [&window] { window.ShowModal(); };
   return rules.SelectServer();

@@ -6,6 +6,7 @@
 #include "KelvoHash.h"
 #include "data/CmIBSQL.h"
 #include "data/CmSQLGlobals.h"
+#include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Transaction.h"
@@ -84,6 +85,11 @@ void SaveRememberedUser(const QString& user, bool remember) {
 
 QString CheckNewPassword(const QString& password, const QString& confirmation) {
   if (password.size() < 3) return QStringLiteral("A senha deve ter no mínimo 3 caracteres.");
+  // Stored as a digest of its Windows-1252 bytes: any other character would become "?".
+  if (!pf::isCp1252(password))
+    return QStringLiteral(
+        "A senha contém caracteres que não são aceitos. Use apenas letras, números e "
+        "símbolos comuns.");
   if (password != confirmation) return QStringLiteral("A senha de confirmação está incorreta.");
   return {};
 }
@@ -162,7 +168,9 @@ bool LoginRules::VerifyCredentials(const QString& user, const QString& password,
   if (!trMain_->inTransaction()) trMain_->startTransaction();
   const std::optional<Row> row = readRow(user, trMain_);
   bool ok = false;
-  if (row && row->password.trimmed().isEmpty()) {
+  if (row && row->deactivated) {
+    kept_ = *row;  // refused whatever the password, a first one included
+  } else if (row && row->password.trimmed().isEmpty()) {
     kept_ = *row;
     const std::optional<QString> chosen = firstPassword ? firstPassword(user) : std::nullopt;
     if (chosen) {
@@ -176,7 +184,8 @@ bool LoginRules::VerifyCredentials(const QString& user, const QString& password,
     }
   } else if (row) {
     kept_ = *row;
-    ok = PasswordHash(password) == row->password.trimmed() && !row->deactivated;
+    // A character the code page lacks would hash as "?" and open another password's door.
+    ok = pf::isCp1252(password) && PasswordHash(password) == row->password.trimmed();
   }
   if (!ok) {
     kept_.id = 0;

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include "login/CmAppGlobals.h"
 #include "platform/BusyCursor.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -33,10 +34,14 @@ void ServerSelectionRules::WriteDatabaseName(const QString& name) const {
   }
 }
 
-bool ServerSelectionRules::askRetry() const {
-  return pf::confirmDefaultNo(
-      QStringLiteral("Não foi possível conectar o banco de dados, deseja tentar novamente?"));
+QString ServerSelectionRules::RetryQuestion() const {
+  QString text =
+      QStringLiteral("Não foi possível conectar o banco de dados, deseja tentar novamente?");
+  if (!connectFailure_.trimmed().isEmpty()) text += u'\n' + connectFailure_.trimmed();
+  return text;
 }
+
+bool ServerSelectionRules::askRetry() const { return pf::confirmDefaultNo(RetryQuestion()); }
 
 bool ServerSelectionRules::SelectServer() {
   const QString name = ReadDatabaseName();
@@ -54,6 +59,7 @@ bool ServerSelectionRules::RunVersionCheck() {
 }
 
 bool ServerSelectionRules::ConnectTo(const QString& name) {
+  connectFailure_.clear();
   if (name.trimmed().isEmpty()) {
     pf::showMessage(QStringLiteral("Digite o Servidor."));
     return false;
@@ -65,7 +71,8 @@ bool ServerSelectionRules::ConnectTo(const QString& name) {
     dbMain_->open();
     connected = dbMain_->connected();
   } catch (...) {
-    // Client errors are not shown here; the version check shows its own messages.
+    // Client errors are not shown on their own; the retry question carries their text.
+    connectFailure_ = exceptionMessage(std::current_exception());
     connected = dbMain_->connected();
   }
   if (connected) WriteDatabaseName(name);

@@ -29,6 +29,13 @@ class ServerSelectionRules {
   bool RunVersionCheck();
   // "C&onectar": true when the window should close.
   bool Conectar(const QString& typed);
+  // Why the last connection failed (the server's message), shown under the retry
+  // question; empty when nothing is known. The version check may set it.
+  const QString& connectFailure() const { return connectFailure_; }
+  void setConnectFailure(const QString& text) { connectFailure_ = text; }
+  // The retry question, with the reason of the failure on a line of its own.
+  QString RetryQuestion() const;
+
   // The text the field gets after a database was created.
   static QString CreatedDatabaseName(const QString& server, const QString& file) {
     return server + u':' + file;
@@ -39,4 +46,5 @@ class ServerSelectionRules {
 
   pf::Database* dbMain_;
   QString connectionIni_;
+  QString connectFailure_;
 };

@@ -32,6 +32,14 @@ QByteArray toCp1252(QStringView text) {
   return out;
 }
 
+bool isCp1252(QStringView text) {
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (encodeOne(c) == '?' && c != u'?') return false;
+  }
+  return true;
+}
+
 QString fromCp1252(const char* data, qsizetype size) {
   QString out(size, Qt::Uninitialized);
   QChar* p = out.data();

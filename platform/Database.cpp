@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 
 #include "Cp1252.h"
 #include "Errors.h"
@@ -30,7 +31,17 @@ ParamLine splitLine(const QString& line, QStringView prefix) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<int> connectTimeout{15};
+
+}  // namespace
+
 Database::Database(QObject* owner) : QObject(owner) {}
+
+int Database::defaultConnectTimeout() { return connectTimeout.load(); }
+
+void Database::setDefaultConnectTimeout(int seconds) { connectTimeout.store(seconds); }
 
 Database::~Database() {
   try {
@@ -69,6 +80,7 @@ void Database::setDefaultTransaction(Transaction* transaction) {
 QByteArray Database::connectionBuffer() const {
   fb::Xpb dpb(Firebird::IXpbBuilder::DPB);
   bool dialectGiven = false;
+  bool timeoutGiven = false;
   for (const QString& line : params_) {
     if (line.trimmed().isEmpty()) continue;
     const ParamLine p = splitLine(line, u"isc_dpb_");
@@ -85,11 +97,16 @@ QByteArray Database::connectionBuffer() const {
     } else if (p.name == u"sql_dialect") {
       dpb.integer(isc_dpb_sql_dialect, p.value.toInt());
       dialectGiven = true;
+    } else if (p.name == u"connect_timeout") {
+      dpb.integer(isc_dpb_connect_timeout, p.value.toInt());
+      timeoutGiven = true;
     } else {
       throw Error(QStringLiteral("Unknown connection parameter \"%1\"").arg(line));
     }
   }
   if (!dialectGiven) dpb.integer(isc_dpb_sql_dialect, sqlDialect_);
+  if (!timeoutGiven && defaultConnectTimeout() > 0)
+    dpb.integer(isc_dpb_connect_timeout, defaultConnectTimeout());
   return QByteArray(reinterpret_cast<const char*>(dpb.buffer()), dpb.length());
 }
 

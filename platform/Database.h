@@ -33,12 +33,18 @@ class Database : public QObject {
   const QString& databaseName() const { return databaseName_; }
   void setDatabaseName(const QString& name);
   // Connection parameter lines: user_name=, password=, lc_ctype=, sql_role_name=,
-  // num_buffers=, isc_dpb_sql_dialect= (the isc_dpb_ prefix is optional on each).
+  // num_buffers=, isc_dpb_sql_dialect=, connect_timeout= (seconds) (the isc_dpb_ prefix
+  // is optional on each).
   QStringList& params() { return params_; }
   const QStringList& params() const { return params_; }
   void setParams(const QStringList& lines) { params_ = lines; }
   // Value of one parameter line ("" when absent).
   QString param(const QString& name) const;
+  // Seconds a server may take to answer an attachment when the parameters name none: a
+  // server that accepts the connection and never answers must not hold the program.
+  static int defaultConnectTimeout();
+  static void setDefaultConnectTimeout(int seconds);
+
   int sqlDialect() const { return sqlDialect_; }
   void setSqlDialect(int dialect);
 

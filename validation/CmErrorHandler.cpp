@@ -130,7 +130,7 @@ void TClsErrorHandler::GoTo(int index) {
 
 void TClsErrorHandler::ShowEntry(int index) {
   const TLogErrorDataBase& entry = list_.at(static_cast<size_t>(index));
-  memMensagem->setPlainText(entry.Message);
+  memMensagem->setPlainText(DatabaseErrorText(entry));
   memMensagemLog->setPlainText(entry.Message);
   edtCodigo->setText(QString::number(entry.SQLCode));
   edtComputerName->setText(entry.ComputerName);
@@ -190,6 +190,14 @@ void TClsErrorHandler::ApplyDetails() {
 }
 
 void TClsErrorHandler::ShowNewest() { GoTo(static_cast<int>(list_.size()) - 1); }
+
+QString DatabaseErrorText(const TLogErrorDataBase& entry) {
+  if (!entry.LockConflict) return entry.Message;
+  return QStringLiteral(
+             "Outra estação de trabalho está alterando este mesmo registro neste momento. "
+             "Aguarde um instante e tente realizar a operação novamente.") +
+         QStringLiteral("\n\n") + entry.Message;
+}
 
 void ShowDatabaseErrors(const TLogErrorDataBaseList& list) {
   TClsErrorHandler dialog(list);

@@ -55,5 +55,8 @@ class TClsErrorHandler final : public TClsForm {
   bool shown_ = false;
 };
 
+// What the message area shows for an entry: a lock conflict is explained first.
+QString DatabaseErrorText(const TLogErrorDataBase& entry);
+
 // Shows the dialog modally for the list and frees it.
 void ShowDatabaseErrors(const TLogErrorDataBaseList& list);

@@ -24,6 +24,8 @@ struct TLogErrorDataBase {
   QString ServerName;  // dbMain's database name at that moment
   QString ComputerName;
   bool Written = false;  // already in a DBA log file
+  // Another transaction held the row (lock conflict, deadlock or update conflict).
+  bool LockConflict = false;
 };
 
 // Oldest first; entries are only ever appended during a run.

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include "data/CmIBSQL.h"
+#include "platform/Dialogs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDb.h"
 #include "support/UserTables.h"
@@ -140,6 +145,7 @@ TEST_F(Hierarchy, TransferRefusalsInOrder) {
     ScriptedDialogs dialogs;
     if (c.message) dialogs.expectMessage(QString::fromUtf8(c.message));
     EXPECT_FALSE(h->TransferUser(h->FindUserNode(c.row), c.target)) << c.row;
+    EXPECT_FALSE(h->changedElsewhere()) << "the tree showed why";
     if (c.message) {
       ASSERT_EQ(dialogs.shown().size(), 1u);
       EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Transferência para outro Supervisor"));
@@ -202,4 +208,193 @@ TEST_F(Hierarchy, SupervisorChainEndsOnLoopsAndMissingUsers) {
              "insert into USUARIO values (21, 'LOOP2', '', 'L', '2', null, 'T', 20, null, 'F')"});
   EXPECT_FALSE(h->IsInSupervisorChain(20, 2));
   EXPECT_TRUE(h->IsInSupervisorChain(20, 21));
+}
+
+// ---- two workstations ---------------------------------------------------------------
+
+namespace {
+
+const QString kBusy = QStringLiteral("Outra estação de trabalho está alterando esses usuários");
+const QString kLoop = QStringLiteral("não pode ser transferido para seu próprio subordinado");
+
+// Runs statements on a connection of its own and leaves them uncommitted until told:
+// another workstation in the middle of its own transfer.
+class OtherWorkstation {
+ public:
+  explicit OtherWorkstation(const TempDatabase& tmp) : db_(tmp.connect()) {}
+  void run(const QString& text) {
+    TCmIBSQL sql;
+    sql.setDatabase(db_.get());
+    sql.ExecSQL(text);
+  }
+  void commit() { db_->defaultTransaction()->commitRetaining(); }
+  void rollback() { db_->defaultTransaction()->rollbackRetaining(); }
+
+ private:
+  std::unique_ptr<pf::Database> db_;
+};
+
+}  // namespace
+
+TEST_F(Hierarchy, CrossingTransferWhileAnotherWorkstationHoldsTheRowsIsRefused) {
+  // SUP1 (2) and SUP2 (3) are both under ADMIN; one workstation moves SUP1 under SUP2 while
+  // this one moves SUP2 under SUP1, or the other way round.
+  struct Case {
+    const char* name;
+    const char* other;  // what the other workstation has done, uncommitted
+    int moved;
+    int target;
+  } cases[] = {
+      {"other moved SUP1 under SUP2", "update USUARIO set SUPERVISORID = 3 where ID = 2", 3, 2},
+      {"other moved SUP2 under SUP1", "update USUARIO set SUPERVISORID = 2 where ID = 3", 2, 3},
+      {"other locked both before its update", "select ID from USUARIO where ID in (2, 3) with lock",
+       3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OtherWorkstation other(tmp_);
+    other.run(QString::fromUtf8(c.other));
+    auto h = build(1);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(kBusy);
+    EXPECT_FALSE(h->TransferUser(h->FindUserNode(c.moved), c.target));
+    EXPECT_TRUE(h->changedElsewhere());
+    EXPECT_EQ(dialogs.shown().at(0).title, QStringLiteral("Transferência para outro Supervisor"));
+    EXPECT_EQ(h->FindUserNode(c.moved)->user.SupervisorID, 1) << "the tree is left alone";
+    // Nothing of this workstation's stays locked: the other one goes on and commits.
+    other.run(QStringLiteral("update USUARIO set EMAIL = 'x' where ID in (2, 3)"));
+    other.rollback();
+    EXPECT_EQ(supervisorOf(2), 1);
+    EXPECT_EQ(supervisorOf(3), 1);
+  }
+}
+
+TEST_F(Hierarchy, CrossingTransferAfterTheOtherCommitIsRefusedAsALoop) {
+  auto stale = build(1);  // shows SUP1 and SUP2 side by side under ADMIN
+  OtherWorkstation other(tmp_);
+  other.run(QStringLiteral("update USUARIO set SUPERVISORID = 3 where ID = 2"));
+  {
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(kBusy);
+    EXPECT_FALSE(stale->TransferUser(stale->FindUserNode(3), 2));
+  }
+  other.commit();
+  ScriptedDialogs dialogs;
+  dialogs.expectMessage(kLoop);
+  EXPECT_FALSE(stale->TransferUser(stale->FindUserNode(3), 2));
+  EXPECT_TRUE(stale->changedElsewhere());
+  EXPECT_EQ(supervisorOf(2), 3);
+  EXPECT_EQ(supervisorOf(3), 1);
+}
+
+TEST_F(Hierarchy, TransferOfAUserMovedOrDemotedElsewhereIsRefused) {
+  struct Case {
+    const char* name;
+    const char* other;
+    int moved;
+    int target;
+    const char* message;
+  } cases[] = {
+      {"the moved user got another supervisor", "update USUARIO set SUPERVISORID = 3 where ID = 4",
+       4, 6, "foi alterado em outra estação de trabalho"},
+      {"the target is no longer a supervisor", "update USUARIO set SUPERVISOR = 'F' where ID = 3",
+       4, 3, "Saulo Dois não é um supervisor."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stale = build(1);
+    const int before = supervisorOf(c.moved);
+    tmp_.exec({QString::fromUtf8(c.other)});
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QString::fromUtf8(c.message));
+    EXPECT_FALSE(stale->TransferUser(stale->FindUserNode(c.moved), c.target));
+    EXPECT_TRUE(stale->changedElsewhere());
+    EXPECT_NE(supervisorOf(c.moved), c.target);
+    tmp_.exec({"update USUARIO set SUPERVISORID = 2 where ID = 4",
+               "update USUARIO set SUPERVISOR = 'T' where ID = 3"});
+    EXPECT_EQ(supervisorOf(c.moved), before);
+  }
+}
+
+namespace {
+
+// Answers every message with OK from any thread and keeps the texts.
+class ThreadSafeDialogs final : public pf::DialogService {
+ public:
+  ThreadSafeDialogs() { pf::setDialogService(this); }
+  ~ThreadSafeDialogs() override { pf::setDialogService(nullptr); }
+  pf::MsgButton message(const pf::MessageRequest& request) override {
+    const std::lock_guard lock(mutex_);
+    texts_ << request.text;
+    return pf::MsgButton::Ok;
+  }
+  int execDialog(QDialog&) override { return 0; }
+  QStringList texts() {
+    const std::lock_guard lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  std::mutex mutex_;
+  QStringList texts_;
+};
+
+// The supervisor chain of a user, up to ADMIN; empty when it loops or breaks.
+QList<int> chainToAdmin(const TempDatabase& tmp, int id) {
+  auto db = tmp.connect();
+  TCmIBSQL sql;
+  sql.setDatabase(db.get());
+  QList<int> chain{id};
+  while (chain.last() != UserHierarchy::kAdminId) {
+    if (chain.size() > 20) return {};
+    sql.ExecSQL(QStringLiteral("select SUPERVISORID from USUARIO where ID = %1").arg(chain.last()));
+    if (sql.eof() || sql.field(0).isNull()) return {};
+    chain << sql.field(0).asInteger();
+  }
+  return chain;
+}
+
+}  // namespace
+
+TEST(HierarchyRace, CrossingTransfersOnTwoConnectionsNeverCloseALoop) {
+  TempDatabase tmp(TempDatabase::Kind::Server);
+  tmp.exec(QStringList{testing_support::usuarioTable()} + kUsers);
+  ThreadSafeDialogs dialogs;
+  constexpr int kRounds = 150;
+  std::atomic<int> moves{0};
+  std::mutex failures;
+  QStringList failed;
+  // Each workstation moves one supervisor under the other and back, on its own attachment.
+  auto workstation = [&](int moved, int target) {
+    try {
+      auto db = tmp.connect();
+      for (int i = 0; i < kRounds; ++i) {
+        UserHierarchy h(db.get(), db->defaultTransaction(), UserHierarchy::kAdminId);
+        h.BuildUserTree();
+        UserNode* row = h.FindUserNode(moved);
+        if (!row) return;  // gone from the tree: the two closed a loop
+        if (row->user.SupervisorID == UserHierarchy::kAdminId) {
+          if (h.TransferUser(row, target)) ++moves;
+        } else if (h.TransferUser(row, UserHierarchy::kAdminId)) {
+          ++moves;
+        }
+      }
+    } catch (const std::exception& e) {
+      const std::lock_guard lock(failures);
+      failed << QString::fromUtf8(e.what());
+    }
+  };
+  std::thread first(workstation, 2, 3);
+  std::thread second(workstation, 3, 2);
+  first.join();
+  second.join();
+
+  EXPECT_TRUE(failed.isEmpty()) << failed.join(u'\n').toStdString();
+  EXPECT_FALSE(chainToAdmin(tmp, 2).isEmpty()) << "SUP1 lost in a loop";
+  EXPECT_FALSE(chainToAdmin(tmp, 3).isEmpty()) << "SUP2 lost in a loop";
+  EXPECT_GT(moves.load(), 0);
+  for (const QString& text : dialogs.texts())
+    EXPECT_TRUE(text.contains(kBusy) || text.contains(kLoop) ||
+                text.contains(QStringLiteral("outra estação de trabalho")))
+        << text.toStdString();
 }

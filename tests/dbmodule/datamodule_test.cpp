@@ -1,6 +1,7 @@
 #include "DbModuleFixture.h"
 
 #include "platform/ExceptionHook.h"
+#include "validation/CmErrorHandler.h"
 
 #include "data/CmIBSQL.h"
 #include "data/CmSQLGlobals.h"
@@ -8,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/Transaction.h"
 
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,8 @@ TEST_F(DataModuleDb, WriteUserLogCutsTheTitleAndTheText) {
       {"Usuários", QString(300, u'a'), 0, "Usuários", QString(255, u'a'), QVariant()},
       {"A - B - C", "x", -4, "A", "x", QVariant()},
       {" - só sufixo", "  y  ", 1, "", "  y  ", 1},
+      {QString(300, u'T'), "z", 2, QString(255, u'T'), "z", 2},  // cut like the log text
+      {QString(254, u'U') + "Vw - (01/01/2026)", "w", 3, QString(254, u'U') + "V", "w", 3},
   };
   for (const Case& c : cases)
     module_->WriteUserLog(nullptr, c.title, "frmCadUsuario", c.text, c.recordId);
@@ -198,7 +202,41 @@ TEST_F(DataModuleDb, ServerErrorIsLoggedWithItsCodeAndTheDatabaseName) {
   EXPECT_TRUE(e.Message.contains("TABELA_QUE_NAO_EXISTE")) << e.Message.toStdString();
   EXPECT_EQ(e.ServerName, db_->name());
   EXPECT_TRUE(e.Written);
+  EXPECT_FALSE(e.LockConflict);
   EXPECT_TRUE(module_->Exceptions().empty());
+}
+
+TEST_F(DataModuleDb, RowHeldByAnotherWorkstationIsExplainedBeforeTheServerText) {
+  auto other = db_->connect();  // another workstation, in the middle of its own change
+  TCmIBSQL holder;
+  holder.setDatabase(other.get());
+  holder.ExecSQL("update USUARIO set USUARIO = 'ADMIN' where ID = 1");
+
+  QString shown;
+  ScriptedDialogs dialogs;
+  dialogs.expectDialog("ClsErrorHandler", [&](QDialog& d) {
+    shown = static_cast<TClsErrorHandler&>(d).memMensagem->toPlainText();
+    return int(QDialog::Accepted);
+  });
+  TCmIBSQL sql;
+  sql.setDatabase(module_->dbMain);
+  sql.setTransaction(module_->trMain);
+  try {
+    sql.ExecSQL("update USUARIO set USUARIO = 'ADMIN' where ID = 1");
+    FAIL() << "the row is held by the other connection";
+  } catch (...) {
+    module_->HandleApplicationException(std::current_exception());
+  }
+  other->defaultTransaction()->rollback();
+  ASSERT_EQ(module_->DatabaseErrors().size(), 1u);
+  const TLogErrorDataBase& e = module_->DatabaseErrors()[0];
+  EXPECT_TRUE(e.LockConflict);
+  EXPECT_TRUE(shown.startsWith(
+      "Outra estação de trabalho está alterando este mesmo registro neste momento. Aguarde um "
+      "instante e tente realizar a operação novamente.\n\n"))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(e.Message)) << "the server's text follows";
+  EXPECT_TRUE(e.Message.contains("conflict")) << e.Message.toStdString();
 }
 
 // Components, construction and the connect-and-login sequence need no database.

@@ -50,6 +50,20 @@ TEST_F(ErrorDialogTest, OneErrorFillsTheFieldsAndDisablesNavigation) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST_F(ErrorDialogTest, LockConflictIsExplainedFirstInThePlainMessageOnly) {
+  list_.push_back(entry(-901, "lock conflict on no wait transaction\ndeadlock", 0));
+  list_.back().LockConflict = true;
+  list_.push_back(entry(-803, "violation of PRIMARY or UNIQUE KEY constraint", 1));
+  TClsErrorHandler dialog(list_);
+  EXPECT_EQ(dialog.memMensagem->toPlainText(), list_[1].Message);
+  dialog.GoTo(0);
+  EXPECT_EQ(dialog.memMensagem->toPlainText(),
+            "Outra estação de trabalho está alterando este mesmo registro neste momento. "
+            "Aguarde um instante e tente realizar a operação novamente.\n\n" +
+                list_[0].Message);
+  EXPECT_EQ(dialog.memMensagemLog->toPlainText(), list_[0].Message) << "details stay raw";
+}
+
 TEST_F(ErrorDialogTest, DetailsToggledTwiceRestoreTheHeight) {
   list_.push_back(entry(-901, "lock conflict", 0));
   TClsErrorHandler dialog(list_);

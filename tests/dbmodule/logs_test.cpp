@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST_F(LogsTest, ExceptionIsRecordedLoggedAndShown) {
   EXPECT_TRUE(files("Log/DBA").isEmpty());
 }
 
-TEST_F(LogsTest, ExceptionsInOneSecondShareAFileAndEqualMomentsShareASection) {
+TEST_F(LogsTest, ExceptionsInOneSecondShareAFileEachInASectionOfItsOwn) {
   ScriptedDialogs dialogs;
   dialogs.expectMessage("first").expectMessage("second").expectMessage("third");
   module_->HandleApplicationException(std::make_exception_ptr(std::runtime_error("first")));
@@ -85,12 +86,57 @@ TEST_F(LogsTest, ExceptionsInOneSecondShareAFileAndEqualMomentsShareASection) {
 
   EXPECT_EQ(files("Log/EXCEPTION"), (QStringList{"20261211_100000.INI", "20261211_100001.INI"}));
   const pf::IniFile first = log("Log/EXCEPTION", "20261211_100000.INI");
-  EXPECT_EQ(first.sections(), QStringList{"OCORRENCIA EM 11/12/2026 10:00:00"});
-  EXPECT_EQ(first.readString("OCORRENCIA EM 11/12/2026 10:00:00", "MESSAGE"), "second");
+  EXPECT_EQ(first.sections(), (QStringList{"OCORRENCIA EM 11/12/2026 10:00:00",
+                                           "OCORRENCIA EM 11/12/2026 10:00:00 (2)"}));
+  EXPECT_EQ(first.readString("OCORRENCIA EM 11/12/2026 10:00:00", "MESSAGE"), "first");
+  EXPECT_EQ(first.readString("OCORRENCIA EM 11/12/2026 10:00:00 (2)", "MESSAGE"), "second");
+  EXPECT_EQ(first.keys("OCORRENCIA EM 11/12/2026 10:00:00 (2)"),
+            (QStringList{"COMPUTERNAME", "MESSAGE", "FORMS"}));
   const pf::IniFile second = log("Log/EXCEPTION", "20261211_100001.INI");
   EXPECT_EQ(second.sections(), QStringList{"OCORRENCIA EM 11/12/2026 10:00:01"})
       << "every entry goes to exactly one file";
   EXPECT_EQ(module_->Exceptions().size(), 3u);
+}
+
+TEST_F(LogsTest, TwoHundredExceptionsInFiveSecondsAreAllKept) {
+  ScriptedDialogs dialogs;
+  QSet<QString> raised;
+  for (int i = 0; i < 200; ++i) {
+    const QString message = QStringLiteral("falha %1").arg(i);
+    raised << message;
+    dialogs.expectMessage(message);
+    clock_ = kMoment.addMSecs(i * 24);
+    module_->HandleApplicationException(std::make_exception_ptr(pf::Error(message)));
+  }
+  QSet<QString> logged;
+  int sections = 0;
+  for (const QString& name : files("Log/EXCEPTION")) {
+    const pf::IniFile ini = log("Log/EXCEPTION", name);
+    for (const QString& section : ini.sections()) {
+      EXPECT_TRUE(section.startsWith("OCORRENCIA EM 11/12/2026 10:00:0")) << section.toStdString();
+      logged << ini.readString(section, "MESSAGE");
+      ++sections;
+    }
+  }
+  EXPECT_EQ(files("Log/EXCEPTION").size(), 5);
+  EXPECT_EQ(sections, 200);
+  EXPECT_EQ(logged, raised);
+}
+
+TEST_F(LogsTest, TwoRunsLoggingInTheSameSecondKeepBothErrors) {
+  auto other = TClsDataModule::Create<TClsDBDataModule>();  // another run of the program
+  other->LogRoot = root_.path();
+  other->Now = [this] { return clock_; };
+  ScriptedDialogs dialogs;
+  expectErrorDialog(dialogs, 0);
+  expectErrorDialog(dialogs, 0);
+  module_->HandleApplicationException(std::make_exception_ptr(databaseError("deste")));
+  other->HandleApplicationException(std::make_exception_ptr(databaseError("do outro")));
+  ASSERT_EQ(files("Log/DBA"), QStringList{"20261211_100000.INI"});
+  const pf::IniFile ini = log("Log/DBA", "20261211_100000.INI");
+  EXPECT_EQ(ini.sections(), (QStringList{"CABECALHO", "ERROR(0)", "ERROR(0) (2)"}));
+  EXPECT_EQ(ini.readString("ERROR(0)", "MESSAGE"), "deste");
+  EXPECT_EQ(ini.readString("ERROR(0) (2)", "MESSAGE"), "do outro");
 }
 
 TEST_F(LogsTest, DatabaseErrorsAreNumberedByPositionAndCountedInTheHeader) {

@@ -209,7 +209,10 @@ TEST(Startup, ExceptionsFromEventHandlersReachTheDatabaseModule) {
   ScriptedDialogs dialogs;
   dialogs.expectMessage("Campo obrigatório");
   dialogs.expectDialog("ClsErrorHandler", [](QDialog& d) {
-    EXPECT_EQ(static_cast<TClsErrorHandler&>(d).memMensagem->toPlainText(), "deadlock");
+    // A deadlock is a row held by another workstation: explained before the server's text.
+    const QString text = static_cast<TClsErrorHandler&>(d).memMensagem->toPlainText();
+    EXPECT_TRUE(text.startsWith("Outra estação de trabalho está alterando")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\n\ndeadlock")) << text.toStdString();
     return int(QDialog::Accepted);
   });
   Thrower target;

@@ -46,6 +46,14 @@ TEST(FirstPassword, Checks) {
   EXPECT_EQ(CheckNewPassword("abc", "ABC"),
             QStringLiteral("A senha de confirmação está incorreta."));
   EXPECT_EQ(CheckNewPassword("abc", "abc"), QString());
+  // Every character must have a Windows-1252 byte; a literal "?" is one.
+  const QString refused = QStringLiteral(
+      "A senha contém caracteres que não são aceitos. Use apenas letras, números e símbolos "
+      "comuns.");
+  for (const char* p : {"日本語", "abcЖ", "a€\u0080"})
+    EXPECT_EQ(CheckNewPassword(QString::fromUtf8(p), QString::fromUtf8(p)), refused) << p;
+  for (const char* p : {"???", "ação€", "Ñandú"})
+    EXPECT_EQ(CheckNewPassword(QString::fromUtf8(p), QString::fromUtf8(p)), QString()) << p;
 }
 
 TEST(RememberedUser, DefaultsAndRoundTrip) {
@@ -110,6 +118,8 @@ class Login : public ::testing::Test {
         "insert into USUARIO values (8, 'NOVATO', '  ', 'No', 'Vato', null, 'F', 1, null, 'T')",
         "insert into USUARIO values (9, 'ABCDEFGHIJ', '" + pass +
             "', 'Dez', 'Letras', null, 'F', 1, null, 'F')",
+        "insert into USUARIO values (10, 'PERGUNTA', '" + PasswordHash("???") +
+            "', 'Per', 'Gunta', null, 'T', 1, null, 'F')",
         "insert into USUARIO_MODULO values (1, 3, null)",
         "insert into USUARIO_MODULO values (2, 3, null)",
         "insert into USUARIO_MODULO values (2, 1, 'S')",
@@ -119,6 +129,7 @@ class Login : public ::testing::Test {
         "insert into USUARIO_MODULO values (7, 3, null)",
         "insert into USUARIO_MODULO values (8, 3, null)",
         "insert into USUARIO_MODULO values (9, 3, null)",
+        "insert into USUARIO_MODULO values (10, 3, null)",
     });
     db_ = tmp_.connect();
     trMain_ = db_->defaultTransaction();
@@ -156,6 +167,8 @@ TEST_F(Login, FailureTable) {
       {"MINUSCULA", "segredo", false},  // a lower-case stored digest never matches
       {"O'BRIEN", "x", false},          // an apostrophe is text like any other
       {"'; drop table USUARIO; --", "x", false},
+      {"PERGUNTA", "???", true},
+      {"PERGUNTA", "日本語", false},  // would hash as "???"
   };
   for (const Case& c : cases) {
     LoginRules r = rules();
@@ -174,6 +187,16 @@ TEST_F(Login, SupervisorLeavingTheModuleLocksOutHisUsers) {
 }
 
 TEST_F(Login, FirstPasswordIsChosenThenRequired) {
+  // NOVATO is deactivated: refused as on the normal path, and never asked for a password.
+  bool askedDeactivated = false;
+  EXPECT_FALSE(rules().VerifyCredentials("NOVATO", "", [&](const QString&) {
+    askedDeactivated = true;
+    return std::optional<QString>("nova123");
+  }));
+  EXPECT_FALSE(askedDeactivated);
+  EXPECT_TRUE(storedPassword(8).trimmed().isEmpty());
+  tmp_.exec({"update USUARIO set DESATIVADO = 'F' where ID = 8"});
+
   LoginRules cancelled = rules();
   EXPECT_FALSE(cancelled.VerifyCredentials(
       "NOVATO", "", [](const QString&) { return std::optional<QString>(); }));
@@ -181,14 +204,13 @@ TEST_F(Login, FirstPasswordIsChosenThenRequired) {
 
   LoginRules r = rules();
   QString asked;
-  // Deactivated and typed password are not looked at on this path.
+  // The typed password is not looked at on this path.
   EXPECT_TRUE(r.VerifyCredentials("NOVATO", "whatever", [&](const QString& u) {
     asked = u;
     return std::optional<QString>("nova123");
   }));
   EXPECT_EQ(asked, QStringLiteral("NOVATO"));
   EXPECT_EQ(storedPassword(8), PasswordHash("nova123"));
-  tmp_.exec({"update USUARIO set DESATIVADO = 'F' where ID = 8"});
   EXPECT_TRUE(rules().VerifyCredentials("NOVATO", "nova123", {}));
   EXPECT_FALSE(rules().VerifyCredentials("NOVATO", "whatever", {}));
 }

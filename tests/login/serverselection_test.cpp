@@ -1,6 +1,7 @@
 #include "login/ServerSelection.h"
 
 #include "support/ScriptedDialogs.h"
+#include "support/SilentServer.h"
 #include "support/TestDb.h"
 
 #include "platform/Database.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -162,4 +164,39 @@ TEST_F(ServerSelection, BadFilesAndBadTargetsEndInTheQuestion) {
   QFile f(notADatabase);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("this is not a database\n"));  // nothing damaged
+}
+
+TEST_F(ServerSelection, ServerThatNeverAnswersIsGivenUpAndTheQuestionSaysWhy) {
+  testing_support::SilentServer silent;
+  ASSERT_NE(silent.port(), 0);
+  struct Timeout {
+    Timeout() { pf::Database::setDefaultConnectTimeout(2); }
+    ~Timeout() { pf::Database::setDefaultConnectTimeout(15); }
+  } shortTimeout;
+  pf::IniFile(ini_).writeString("CONNECTION", "DATABASENAME",
+                                QStringLiteral("127.0.0.1/%1:/srv/base.fdb").arg(silent.port()));
+
+  ScriptedDialogs dialogs;
+  dialogs.expectMessage(kRetry, MsgButton::No);
+  ServerSelectionRules r = rules();
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(r.SelectServer());
+  EXPECT_LT(clock.elapsed(), 10000) << "given up after the time-out, not the system's minutes";
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  const QStringList lines = dialogs.shown()[0].text.split(u'\n');
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], QString::fromUtf8(kRetry));
+  EXPECT_FALSE(lines[1].trimmed().isEmpty()) << "the client's reason on a line of its own";
+  EXPECT_EQ(r.connectFailure().trimmed(), dialogs.shown()[0].text.section(u'\n', 1));
+}
+
+TEST_F(ServerSelection, RetryQuestionWithoutAKnownReasonIsTheQuestionAlone) {
+  ServerSelectionRules r = rules();
+  EXPECT_EQ(r.RetryQuestion(), QString::fromUtf8(kRetry));
+  ScriptedDialogs dialogs;
+  dialogs.expectMessage("Digite o Servidor.").expectMessage(kRetry, MsgButton::Yes);
+  r.setConnectFailure("stale reason");
+  EXPECT_FALSE(r.Conectar("   "));
+  EXPECT_EQ(dialogs.shown().at(1).text, QString::fromUtf8(kRetry)) << "a blank name has none";
 }

@@ -32,6 +32,12 @@ namespace {
 
 const char* kIncorrect = "Login Incorreto.";
 
+// Keys of a keyboard layout other than the test's own: each brings its character.
+void typeText(QWidget* edit, const QString& text) {
+  for (const QChar c : text)
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 class LoginWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -228,6 +234,57 @@ TEST_F(LoginWindow, FirstPasswordIsChosenCheckedAndFromThenOnRequired) {
   ScriptedDialogs none;
   attempt(*w, "NOVATO", "abc");
   EXPECT_TRUE(w->Result());
+}
+
+TEST_F(LoginWindow, DeactivatedUserWithABlankPasswordIsRefusedWithoutChoosingOne) {
+  tmp_.exec({"update USUARIO set DESATIVADO = 'T' where ID = 7"});
+  auto w = window();
+  w->show();
+  ScriptedDialogs dialogs;  // no first-password dialog
+  dialogs.expectMessage(kIncorrect);
+  QTest::keyClicks(w->edtUser, QStringLiteral("novato"));
+  QTest::keyClicks(w->edtPass, QStringLiteral("abc"));
+  QTest::mouseClick(w->btnLogin, Qt::LeftButton);
+  EXPECT_FALSE(w->Result());
+  EXPECT_EQ(w->Attempts(), 2);
+  EXPECT_EQ(session().UsuarioID, 0);
+  EXPECT_TRUE(storedPassword(7).isEmpty());
+}
+
+TEST_F(LoginWindow, FirstPasswordRefusesCharactersOutsideTheCodePage) {
+  auto w = window();
+  w->show();
+  ScriptedDialogs dialogs;
+  dialogs
+      .expectDialog("ClsLoginConfirmUser",
+                    [](QDialog& d) {
+                      auto& c = static_cast<TClsLoginConfirmUser&>(d);
+                      c.show();
+                      typeText(c.edtPassword, QString::fromUtf8("ЖЖЖ"));
+                      typeText(c.edtConfirm, QString::fromUtf8("ЖЖЖ"));
+                      QTest::mouseClick(c.btnOK, Qt::LeftButton);
+                      EXPECT_TRUE(c.isVisible()) << "the dialog stays open";
+                      c.edtPassword->clear();
+                      c.edtConfirm->clear();
+                      QTest::keyClicks(c.edtPassword, QStringLiteral("???"));
+                      QTest::keyClicks(c.edtConfirm, QStringLiteral("???"));
+                      QTest::mouseClick(c.btnOK, Qt::LeftButton);
+                      return c.result();
+                    })
+      .expectMessage(QStringLiteral("A senha contém caracteres que não são aceitos."));
+  attempt(*w, "NOVATO", "");
+  EXPECT_TRUE(w->Result());
+  EXPECT_EQ(storedPassword(7), PasswordHash("???"));
+
+  // The password that was refused never opens the account, though it would hash alike.
+  auto again = window();
+  again->show();
+  ScriptedDialogs refused;
+  refused.expectMessage(kIncorrect);
+  again->edtUser->setText("NOVATO");
+  typeText(again->edtPass, QString::fromUtf8("ЖЖЖ"));
+  QTest::mouseClick(again->btnLogin, Qt::LeftButton);
+  EXPECT_FALSE(again->Result());
 }
 
 TEST_F(LoginWindow, CancelledFirstPasswordIsAFailedAttempt) {

@@ -4,7 +4,9 @@
 #include "login/CmLoginServer.h"
 
 #include "support/ScriptedDialogs.h"
+#include "support/SilentServer.h"
 
+#include "app/dtmUserVersion.h"
 #include "controls/CmCommon.h"
 #include "controls/CmStatusBar.h"
 #include "platform/Database.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -315,5 +318,29 @@ TEST_F(ServerWindow, FailingVersionCheckFreesItsObjectAndAsks) {
   EXPECT_FALSE(select());
   EXPECT_TRUE(version.isNull());
   EXPECT_EQ(CurrentVersion, nullptr);
+  EXPECT_FALSE(module_->dbMain->connected());
+}
+
+TEST_F(ServerWindow, SilentServerFailsTheVersionCheckSoonAndTheQuestionSaysWhy) {
+  testing_support::SilentServer silent;
+  ASSERT_NE(silent.port(), 0);
+  struct Timeout {
+    Timeout() { pf::Database::setDefaultConnectTimeout(2); }
+    ~Timeout() { pf::Database::setDefaultConnectTimeout(15); }
+  } shortTimeout;
+  VersionClass = [](QObject* owner) { return new TdmUserVersion(owner); };
+  hooks_.CheckVersion = nullptr;  // the program's own check, which attaches first
+  store(QStringLiteral("127.0.0.1/%1:/srv/base.fdb").arg(silent.port()));
+
+  ScriptedDialogs dialogs;
+  dialogs.expectMessage(kRetry, MsgButton::No);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(select());
+  EXPECT_LT(clock.elapsed(), 10000);
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  const QString question = dialogs.shown()[0].text;
+  EXPECT_TRUE(question.startsWith(QString::fromUtf8(kRetry) + u'\n')) << question.toStdString();
+  EXPECT_FALSE(question.section(u'\n', 1).trimmed().isEmpty()) << question.toStdString();
   EXPECT_FALSE(module_->dbMain->connected());
 }

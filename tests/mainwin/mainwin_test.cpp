@@ -247,6 +247,23 @@ TEST_F(MainWindow, RefusedTransfersLeaveTreeAndDatabaseAlone) {
   }
 }
 
+TEST_F(MainWindow, TransferRefusedByAnotherWorkstationsMoveShowsTheStoredTree) {
+  showAs(1, QStringLiteral("ADMIN"));
+  // Another workstation puts SUP1 under SUP2 while this one still shows them side by side.
+  db_.exec({"update USUARIO set SUPERVISORID = 3 where ID = 2"});
+  select(3);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral(
+        "Atenção! Um supervisor não pode ser transferido para seu próprio subordinado!"));
+    target(QStringLiteral("SUP1"))->trigger();
+  }
+  EXPECT_EQ(storedSupervisor(3), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return row(2) && row(2)->parent() == row(3); }))
+      << "the tree is rebuilt from what is stored";
+  EXPECT_EQ(window_->TreeUser->currentItem(), row(3));
+}
+
 TEST_F(MainWindow, DropRuleAndMoveByDrop) {
   showAs(1, QStringLiteral("ADMIN"));
   select(2);  // SUP1: SUP3, NETO, BETO, ANA under him

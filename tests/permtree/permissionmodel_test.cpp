@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Transaction.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QSet>
 #include <QTest>
@@ -10,6 +11,7 @@ namespace permtree_test {
 namespace {
 
 using Shape = std::map<QString, QString>;
+using testing_support::ScriptedDialogs;
 
 QString rowText(TCmMemoryData& t) {
   QStringList parts;
@@ -275,7 +277,7 @@ TEST_F(PermTreeTest, TheKeyboardReachesAndExpandsRowsThatCannotChange) {
   EXPECT_EQ(shape(), before);
 }
 
-TEST_F(PermTreeTest, AFailingStatementMidSaveLeavesTheStoredRightsOnceRolledBack) {
+TEST_F(PermTreeTest, AFailingStatementMidSaveLeavesNoneOfTheRewrite) {
   tmp_.exec({"create exception E_ROTINA 'recusada'",
              "create trigger TG_RECUSA for USUARIO_ROTINA active before insert position 1 as "
              "begin if (new.ROTINAID = 106) then exception E_ROTINA; end"});
@@ -285,14 +287,11 @@ TEST_F(PermTreeTest, AFailingStatementMidSaveLeavesTheStoredRightsOnceRolledBack
   view_->toggle(node("1:0:1"));
   view_->toggle(node("1:1"));
   EXPECT_THROW(model_->SavePermissions(), pf::DatabaseError);
-  EXPECT_NE(stored(3), before) << "the statements before the failure ran";
-  db_->defaultTransaction()->rollback();
-  EXPECT_EQ(committed(3), before);
-  db_->defaultTransaction()->startTransaction();
-  EXPECT_EQ(stored(3), before);
+  EXPECT_EQ(stored(3), before) << "the statements before the failure are undone";
+  EXPECT_TRUE(db_->defaultTransaction()->inTransaction()) << "the record's work is kept";
 
-  // Without the failing routine the same save goes through and commits with the
-  // transaction.
+  // Without the failing routine, saving again in the same transaction goes through and
+  // commits with it.
   view_->toggle(node("1:1"));
   model_->SavePermissions();
   db_->defaultTransaction()->commit();
@@ -316,6 +315,99 @@ TEST_F(PermTreeTest, StatementsRunInTheActiveTransaction) {
   other.commit();
   EXPECT_EQ(committed(3),
             QStringList({"M1:N", "M9:S", "M15:S", "R101:2", "R102:1", "R103:1", "R301:1"}));
+}
+
+// Another workstation: an editor of its own on a connection of its own.
+class OtherEditor {
+ public:
+  OtherEditor(const testing_support::TempDatabase& tmp, int logged, int edited)
+      : db_(tmp.connect()) {
+    session_.UsuarioID = logged;
+    session_.ModuloID = 3;
+    editor_.id = edited;
+    model_ = std::make_unique<TPermissionTree>(db_.get(), db_->defaultTransaction(), &session_,
+                                               &editor_, &view_);
+    model_->BuildPermissionTree();
+    model_->LoadPermissions(edited);
+  }
+  void toggle(const QString& path) {
+    QStandardItem* n = nullptr;
+    for (const QString& part : path.split(u':'))
+      n = n ? n->child(part.toInt()) : view_.top(part.toInt());
+    view_.toggle(n);
+  }
+  void save() { model_->SavePermissions(); }
+  void commit() { db_->defaultTransaction()->commitRetaining(); }
+
+ private:
+  std::unique_ptr<pf::Database> db_;
+  TCmSQLGlobals session_;
+  FakeEditor editor_;
+  TPermissionCheckTree view_;
+  std::unique_ptr<TPermissionTree> model_;
+};
+
+const QString kChangedElsewhere =
+    QStringLiteral("As permissões deste usuário foram alteradas em outra estação de trabalho");
+
+TEST_F(PermTreeTest, TwoEditorsSavingTheSameUserNeverMergeTheirRights) {
+  tmp_.exec({"delete from USUARIO_MODULO where USUARIOID = 4"});  // nothing to delete: no
+  reconnect();                                                    // conflict on old rows
+  open(1, 4);
+  OtherEditor other(tmp_, 1, 4);
+  other.toggle("3");  // TRAMITE
+  other.save();       // not committed yet
+
+  view_->toggle(node("0"));  // BALANCO
+  try {
+    model_->SavePermissions();
+    ADD_FAILURE() << "saved while the other editor holds the user";
+  } catch (const pf::DatabaseError& e) {
+    EXPECT_TRUE(e.isLockConflict()) << e.message().toStdString();
+  }
+  EXPECT_EQ(stored(4), QStringList()) << "nothing stored by this editor";
+
+  other.commit();
+  EXPECT_EQ(committed(4), QStringList({"M9:S"}));
+  {
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(kChangedElsewhere);
+    EXPECT_THROW(model_->SavePermissions(), pf::Abort);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Atenção!"));
+  }
+  db_->defaultTransaction()->commit();
+  EXPECT_EQ(committed(4), QStringList({"M9:S"})) << "the other editor's save, not a union";
+}
+
+TEST_F(PermTreeTest, AnEditorLoadedBeforeAnotherCommitNeverRemovesItsGrant) {
+  open(1, 3);
+  {
+    OtherEditor other(tmp_, 1, 3);
+    other.toggle("3");  // grants TRAMITE
+    other.save();
+    other.commit();
+  }
+  view_->toggle(node("1:1"));  // Movimento, on a tree that does not show TRAMITE
+  {
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(kChangedElsewhere);
+    EXPECT_THROW(model_->SavePermissions(), pf::Abort);
+  }
+  db_->defaultTransaction()->commitRetaining();
+  EXPECT_EQ(committed(3),
+            QStringList({"M1:N", "M9:S", "M15:S", "R101:2", "R102:1", "R103:1", "R301:1"}))
+      << "the other editor's save, TRAMITE included";
+
+  // Opened again, the editor shows the grant and keeps it.
+  open(1, 3);
+  EXPECT_EQ(node("3")->checkState(), Qt::Checked);
+  view_->toggle(node("1:1"));
+  model_->SavePermissions();
+  model_->SavePermissions();  // saved twice in one transaction: its own rewrite is no change
+  db_->defaultTransaction()->commit();
+  EXPECT_EQ(committed(3), QStringList({"M1:N", "M9:S", "M15:S", "R101:2", "R102:1", "R103:1",
+                                       "R106:1", "R301:1"}));
 }
 
 TEST_F(PermTreeTest, AnUnloadedTreeIsNeverSaved) {

@@ -29,3 +29,11 @@ TEST(Cp1252, MapsTheSpecialRangeAndLatin1) {
 TEST(Cp1252, UnmappableCharactersBecomeQuestionMarks) {
   EXPECT_EQ(pf::toCp1252(QStringLiteral("a\u4E2Db\u0080")), QByteArray("a?b?"));
 }
+
+TEST(Cp1252, ConvertibleTellsThoseApartFromARealQuestionMark) {
+  EXPECT_TRUE(pf::isCp1252(QStringLiteral("?ação€Ÿ\u0081")));  // 0x81 travels as itself
+  EXPECT_TRUE(pf::isCp1252(QString()));
+  for (const QString& text : {QStringLiteral("a\u4E2Db"), QStringLiteral("\u0080"),
+                              QStringLiteral("Ж"), QString::fromUtf8("😀")})
+    EXPECT_FALSE(pf::isCp1252(text)) << text.toStdString();
+}
