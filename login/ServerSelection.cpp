@@ -3,10 +3,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-#include "login/CmAppGlobals.h"
 #include "platform/BusyCursor.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/ExceptionHook.h"
 #include "platform/IniFile.h"
 
 namespace {
