@@ -110,14 +110,10 @@ void TClsLogin::btnLoginClick() {
   }
 }
 
-void TClsLogin::done(int result) {
-  try {
-    if (trMain_->inTransaction()) trMain_->commit();
-  } catch (...) {
-    TClsHintForm::done(result);  // the window closes all the same
-    throw;
-  }
-  TClsHintForm::done(result);
+void TClsLogin::FormClose(TCloseAction& action) {
+  TClsHintForm::FormClose(action);
+  // A failed commit propagates; the window closes all the same.
+  if (trMain_->inTransaction()) trMain_->commit();
 }
 
 bool RunLogin(TClsDBDataModule& module, const QStringList& arguments,

@@ -193,5 +193,5 @@ void TClsErrorHandler::ShowNewest() { GoTo(static_cast<int>(list_.size()) - 1); 
 
 void ShowDatabaseErrors(const TLogErrorDataBaseList& list) {
   TClsErrorHandler dialog(list);
-  pf::execModal(dialog);
+  dialog.ShowModal();
 }
