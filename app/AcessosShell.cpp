@@ -103,10 +103,11 @@ QString MainFormCaption() { return QStringLiteral("Gerenciador de Usuários"); }
 TAcessosShell::TAcessosShell(TStartupParts parts) : parts_(std::move(parts)) {}
 
 TAcessosShell::~TAcessosShell() {
-  delete errorsForm_;
-  delete userDataModule_;
-  if (frmMainForm == mainForm_) frmMainForm = nullptr;
-  delete mainForm_;
+  // In reverse order of creation.
+  errorsForm_.reset();
+  userDataModule_.reset();
+  if (frmMainForm == mainForm_.get()) frmMainForm = nullptr;
+  mainForm_.reset();
   dbModule_.reset();
 }
 
@@ -135,16 +136,16 @@ void TAcessosShell::Start(int& argc, char** argv) {
   // database work may happen.
   if (aborted_) return;
   if (parts_.createMainForm) {
-    mainForm_ = parts_.createMainForm();
+    mainForm_.reset(parts_.createMainForm());
   } else {
-    auto* window = new QMainWindow;
+    auto window = std::make_unique<QMainWindow>();
     window->setObjectName(QStringLiteral("frmMainForm"));
     window->setWindowTitle(MainFormCaption());
-    mainForm_ = window;
+    mainForm_ = std::move(window);
   }
-  frmMainForm = mainForm_;
-  if (parts_.createUserDataModule) userDataModule_ = parts_.createUserDataModule();
-  if (parts_.createErrorsForm) errorsForm_ = parts_.createErrorsForm();
+  frmMainForm = mainForm_.get();
+  if (parts_.createUserDataModule) userDataModule_.reset(parts_.createUserDataModule());
+  if (parts_.createErrorsForm) errorsForm_.reset(parts_.createErrorsForm());
 }
 
 int TAcessosShell::Run() {

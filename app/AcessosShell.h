@@ -90,18 +90,18 @@ class TAcessosShell final {
   bool Terminated() const { return terminated_; }
   QApplication* Application() const { return application_.get(); }
   TClsDBDataModule* DBDataModule() const { return dbModule_.get(); }
-  QWidget* MainForm() const { return mainForm_; }
-  QObject* UserDataModule() const { return userDataModule_; }
-  QWidget* ErrorsForm() const { return errorsForm_; }
+  QWidget* MainForm() const { return mainForm_.get(); }
+  QObject* UserDataModule() const { return userDataModule_.get(); }
+  QWidget* ErrorsForm() const { return errorsForm_.get(); }
 
  private:
   TStartupParts parts_;
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<TTerminationSignals> signals_;
   std::unique_ptr<TClsDBDataModule> dbModule_;
-  QWidget* mainForm_ = nullptr;
-  QObject* userDataModule_ = nullptr;
-  QWidget* errorsForm_ = nullptr;
+  std::unique_ptr<QWidget> mainForm_;
+  std::unique_ptr<QObject> userDataModule_;
+  std::unique_ptr<QWidget> errorsForm_;
   bool aborted_ = false;
   bool terminated_ = false;
 };

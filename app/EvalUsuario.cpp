@@ -6,9 +6,11 @@
 
 namespace {
 
+TFormClass userEditorClass = nullptr;
+
 void addUserError(TCmErrors& errors, const QString& message, const QString& control) {
   errors.AddError(message, QString(), kUserRuleCode, 2, QStringLiteral("USUARIO"), control,
-                  kUserEditorClass);
+                  userEditorClass);
 }
 
 void requireText(const TEvalInfo& info, TCmErrors& errors, const QString& message,
@@ -17,6 +19,10 @@ void requireText(const TEvalInfo& info, TCmErrors& errors, const QString& messag
 }
 
 }  // namespace
+
+TFormClass UserEditorClass() { return userEditorClass; }
+
+void RegisterUserEditorClass(TFormClass formClass) { userEditorClass = formClass; }
 
 TEvalUsuario::TEvalUsuario() {
   RegisterEval(QStringLiteral("USUARIO"), &TEvalUsuario::EvalUsuario);

@@ -8,7 +8,9 @@ class QCheckBox;
 class TCmIBSQL;
 
 constexpr int kUserRuleCode = 10007001;
-inline const TFormClass kUserEditorClass = QStringLiteral("TfrmCadUsuario");
+// The user editor's form class, which the findings carry; the editor registers it.
+TFormClass UserEditorClass();
+void RegisterUserEditorClass(TFormClass formClass);
 
 class TEvalUsuario final : public TEvalObj {
  public:

@@ -236,7 +236,7 @@ class DemoWriter {
  public:
   explicit DemoWriter(const QString& databaseName) {
     db_.setDatabaseName(databaseName);
-    db_.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=hushvault")});
+    db_.setParams(pf::sysdbaParams());
     tr_.setParams(pf::Transaction::readCommittedParams());
     tr_.setDefaultDatabase(&db_);
     db_.setDefaultTransaction(&tr_);

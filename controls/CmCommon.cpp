@@ -29,6 +29,11 @@ void setControlHint(QWidget* control, const QString& hint) {
 
 QString ControlHint(const QWidget* control) { return control->property("Hint").toString(); }
 
+TCommonProperties* FindCommonProperties(QWidget* control) {
+  auto* owner = dynamic_cast<CommonPropertiesOwner*>(control);
+  return owner ? &owner->CommonProperties() : nullptr;
+}
+
 TArrowOnButtonEvent::TArrowOnButtonEvent(quint32 key) : QEvent(pf::kButtonArrowKey), key_(key) {}
 
 TCmFocusController& TCmFocusController::Instance() {

@@ -3,6 +3,7 @@
 // process-wide focus controller.
 
 #include <QEvent>
+#include <QFlags>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,6 +20,49 @@ QString GetShortHint(const QString& hint);
 QString GetLongHint(const QString& hint);
 void setControlHint(QWidget* control, const QString& hint);
 QString ControlHint(const QWidget* control);
+
+// How a container (an area, the navigating form's buttons) enables a control for the
+// dataset's state. The values are the stored bits.
+enum class TOwnerCommand : quint8 {
+  ocDoControl = 0x01,      // enabled while inserting or editing
+  ocVerticalArrow = 0x02,  // kept and stored; nothing reads it
+  ocInsertOnly = 0x04,     // enabled only while inserting
+  ocInverseBehave = 0x08,  // enabled exactly when the others are not
+};
+Q_DECLARE_FLAGS(TOwnerCommands, TOwnerCommand)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TOwnerCommands)
+
+// The sub-object of every framework control: the owner commands by which containers
+// switch it.
+class TCommonProperties {
+ public:
+  explicit TCommonProperties(QWidget* control) : control_(control) {}
+  TCommonProperties(const TCommonProperties&) = delete;
+  TCommonProperties& operator=(const TCommonProperties&) = delete;
+
+  QWidget* Control() const { return control_; }
+  TOwnerCommands OwnerCommands() const { return ownerCommands_; }
+  void setOwnerCommands(TOwnerCommands commands) { ownerCommands_ = commands; }
+
+ private:
+  QWidget* control_;
+  TOwnerCommands ownerCommands_ = TOwnerCommand::ocDoControl;
+};
+
+// Implemented by the framework controls that own common properties.
+class CommonPropertiesOwner {
+ public:
+  virtual ~CommonPropertiesOwner() = default;
+  virtual TCommonProperties& CommonProperties() = 0;
+
+ protected:
+  CommonPropertiesOwner() = default;
+  CommonPropertiesOwner(const CommonPropertiesOwner&) = default;
+  CommonPropertiesOwner& operator=(const CommonPropertiesOwner&) = default;
+};
+
+// The common properties of a framework control; none for any other control.
+TCommonProperties* FindCommonProperties(QWidget* control);
 
 // Virtual-key codes of the arrow keys, as the forms receive them.
 constexpr quint16 kVkLeft = 0x25;

@@ -41,6 +41,7 @@ TClsCustomDialog::TClsCustomDialog(QWidget* owner)
     b->setFixedSize(86, 24);
     b->setFlat(true);
     buttons->addWidget(b);
+    AddBaseControl(b);
   }
   auto* bottom = new QHBoxLayout(pnlBottom);
   bottom->setContentsMargins(0, 0, 0, 0);

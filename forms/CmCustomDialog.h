@@ -9,7 +9,7 @@ class QPushButton;
 class TClsCustomDialog : public TClsHintForm {
   Q_OBJECT
  public:
-  explicit TClsCustomDialog(QWidget* owner = nullptr);
+  explicit Q_INVOKABLE TClsCustomDialog(QWidget* owner = nullptr);
 
   QWidget* pnArea;
   QFrame* pnlBottom;

@@ -1,10 +1,13 @@
 #include "CmForm.h"
 
 #include "CmSQLMonitorForm.h"
+#include "controls/CmArea.h"
 #include "controls/CmCommon.h"
 #include "controls/KelvoFormStorage.h"
+#include "controls/SpockEditKeys.h"
 #include "data/CmSQLGlobals.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/FormMessages.h"
 
 #include <QAbstractButton>
@@ -14,8 +17,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
-#include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -23,6 +26,17 @@
 #include <cstdlib>
 
 QWidget** MainFormReference = nullptr;
+
+std::unique_ptr<TClsForm> CreateForm(const QMetaObject* formClass, QWidget* owner) {
+  if (!formClass || !formClass->inherits(&TClsForm::staticMetaObject))
+    throw pf::Error(QStringLiteral("Not a form class: ") +
+                    QLatin1String(formClass ? formClass->className() : "none"));
+  QObject* made = formClass->newInstance(Q_ARG(QWidget*, owner));
+  if (!made)
+    throw pf::Error(QStringLiteral("Form class %1 has no invokable constructor taking its owner")
+                        .arg(QLatin1String(formClass->className())));
+  return std::unique_ptr<TClsForm>(static_cast<TClsForm*>(made));
+}
 
 namespace {
 
@@ -55,13 +69,17 @@ void installKeyPreview() {
   app->installEventFilter(preview);
 }
 
-bool isSpockMemo(const QWidget* w) { return w->inherits("TCmSpockMemo"); }
-
-// Memo-like controls, except the Spock memo that handles Enter itself.
-bool isMultiLineText(const QWidget* w) {
-  return !isSpockMemo(w) &&
-         (qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w));
+bool isTextEditor(const QWidget* w) {
+  return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
 }
+
+const SpockEditKeys* spockEdit(const QWidget* w) { return dynamic_cast<const SpockEditKeys*>(w); }
+
+// The Spock memo handles Enter and Ctrl+Enter itself.
+bool isSpockMemo(const QWidget* w) { return isTextEditor(w) && spockEdit(w); }
+
+// Memo-like controls, except the Spock memo.
+bool isMultiLineText(const QWidget* w) { return isTextEditor(w) && !spockEdit(w); }
 
 bool canFocus(const QWidget* w) {
   return w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus &&
@@ -73,7 +91,9 @@ bool isTabStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 0
 // Controls that use Up and Down themselves.
 bool keepsArrows(const QWidget* w) {
   if (auto* combo = qobject_cast<const QComboBox*>(w)) return combo->view()->isVisible();
-  if (w->inherits("TCmSpockEdit")) return w->property("ListShowing").toBool();
+  if (const SpockEditKeys* edit = spockEdit(w)) {
+    if (edit->ListShowing()) return true;
+  }
   return isMultiLineText(w) || qobject_cast<const QAbstractItemView*>(w);
 }
 
@@ -176,7 +196,59 @@ void TClsForm::ShowPlaced() {
 
 int TClsForm::ShowModal() {
   setPlacementSection();
+  const QScopedValueRollback inShowModal(inShowModal_, true);
   return pf::execModal(*this);
+}
+
+int TClsForm::exec() {
+  if (inShowModal_) return QDialog::exec();
+  return ShowModal();
+}
+
+bool TClsForm::FormCloseQuery() { return true; }
+
+void TClsForm::FormClose(TCloseAction&) {}
+
+void TClsForm::done(int result) {
+  // A question asked while closing must not start a second close.
+  if (closing_) return;
+  TCloseAction action =
+      testAttribute(Qt::WA_DeleteOnClose) ? TCloseAction::caFree : TCloseAction::caHide;
+  {
+    const QScopedValueRollback closing(closing_, true);
+    if (!FormCloseQuery()) return;
+    try {
+      FormClose(action);
+    } catch (...) {
+      QDialog::done(result);  // the window ends all the same
+      throw;
+    }
+  }
+  switch (action) {
+    case TCloseAction::caNone: return;
+    case TCloseAction::caMinimize: showMinimized(); return;
+    case TCloseAction::caHide: QDialog::done(result); return;
+    case TCloseAction::caFree:
+      QDialog::done(result);
+      if (!testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
+      return;
+  }
+}
+
+void TClsForm::AddBaseControl(QWidget* control) { baseControls_.emplace_back(control); }
+
+void TClsForm::putBaseControlsLast() {
+  auto isBase = [this](const QWidget* w) {
+    for (const QPointer<QWidget>& base : baseControls_)
+      if (base && (base == w || base->isAncestorOf(w))) return true;
+    return false;
+  };
+  std::vector<QWidget*> order;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+    if (isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus && !isBase(w)) order.push_back(w);
+  for (const QPointer<QWidget>& base : baseControls_)
+    if (base && base->focusPolicy() != Qt::NoFocus) order.push_back(base);
+  for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void TClsForm::SetCaptions(const QString& sing, const QString& plur, TKelvoGender gender) {
@@ -190,6 +262,7 @@ void TClsForm::SetCaptions(const QString& sing, const QString& plur, TKelvoGende
 void TClsForm::setVisible(bool visible) {
   if (visible && !placedOnce_) {
     placedOnce_ = true;
+    putBaseControlsLast();
     // Only an explicit default button takes Enter; the dialog must not pick one.
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     if (!testAttribute(Qt::WA_Resized)) adjustSize();
@@ -265,7 +338,8 @@ bool TClsForm::KeyDown(QKeyEvent* event) {
 }
 
 bool TClsForm::handleEnter(QWidget* focused, bool shift) {
-  if (focused && isSpockMemo(focused)) return false;
+  // A memo keeps the Enter for its line break, whatever the default button.
+  if (focused && isTextEditor(focused)) return false;
   // Dialog keys come first: a focused push button is clicked, otherwise the default
   // button takes the Enter.
   if (auto* focusedButton = qobject_cast<QPushButton*>(focused)) {
@@ -280,15 +354,13 @@ bool TClsForm::handleEnter(QWidget* focused, bool shift) {
   }
   if (turnPageOnEnter(focused, shift)) return true;
   if (!focused) return true;
-  // A memo keeps the Enter for its line break.
-  if (isMultiLineText(focused)) return false;
   focusNextPrevChild(!shift);
   return true;
 }
 
 bool TClsForm::turnPageOnEnter(QWidget* focused, bool shift) {
-  QTabWidget* pages = ActivePageArea;
-  if (!pages || !focused || !pages->property("AutoChangePages").toBool()) return false;
+  TCmPageArea* pages = ActivePageArea;
+  if (!pages || !focused || !pages->AutoChangePages()) return false;
   QWidget* page = pages->currentWidget();
   if (!page) return false;
   auto pageControls = [this](QWidget* p) {

@@ -5,18 +5,22 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QAbstractButton>
 class QKeyEvent;
-#include <QTabWidget>
 class QVBoxLayout;
+class TCmPageArea;
 class TKelvoFormStorage;
 
 // Grammatical gender of a record kind; chooses articles and endings in texts.
 enum class TKelvoGender { gnMale, gnFemale };
 
 using TNotifyEvent = std::function<void(QObject* sender)>;
+
+// What ending a window does: nothing (it stays open), hide it, free it, minimise it.
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
 // Points at the variable that holds the program's main window, once start-up sets it.
 extern QWidget** MainFormReference;
@@ -29,7 +33,7 @@ class TClsForm : public QDialog {
   Q_PROPERTY(int Tag READ Tag WRITE setTag)
 
  public:
-  explicit TClsForm(QWidget* owner = nullptr);
+  explicit Q_INVOKABLE TClsForm(QWidget* owner = nullptr);
   ~TClsForm() override;
 
   QWidget* MainForm = nullptr;
@@ -38,8 +42,8 @@ class TClsForm : public QDialog {
   QString CaptionPlur;
   TKelvoGender GenderCad = TKelvoGender::gnMale;
   // Page control whose pages Enter and Ctrl+keypad +/- may turn. Enter turns pages
-  // only while its "AutoChangePages" property is true.
-  QPointer<QTabWidget> ActivePageArea;
+  // only while its AutoChangePages is true.
+  QPointer<TCmPageArea> ActivePageArea;
   TNotifyEvent OnAtivaEmpresa;
   TNotifyEvent OnAlterCaption;
   bool ComeFromWeb = false;
@@ -70,7 +74,16 @@ class TClsForm : public QDialog {
   virtual void ButtonArrowKey(quint16 key);
   virtual void ShowPlaced();
   virtual void SetCaptions(const QString& sing, const QString& plur, TKelvoGender gender);
+  // Every modal show: sets the placement section, then runs the window modally.
   virtual int ShowModal();
+  // A direct exec() is a ShowModal too.
+  int exec() override;
+
+  // Every way the window ends (close button, Esc, "Sair", accept, reject, done) asks
+  // FormCloseQuery, then runs FormClose; false or caNone keeps the window open.
+  virtual bool FormCloseQuery();
+  virtual void FormClose(TCloseAction& action);
+  void done(int result) override;
 
   // The caption up to the first " - ", or the whole caption.
   static QString CaptionBase(const QString& caption);
@@ -91,6 +104,9 @@ class TClsForm : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   QVBoxLayout* RootLayout() const { return root_; }
+  // A base window's own control (its buttons): it comes after the descendant's
+  // controls in the tab order.
+  void AddBaseControl(QWidget* control);
 
  private:
   bool handleEnter(QWidget* focused, bool shift);
@@ -98,14 +114,30 @@ class TClsForm : public QDialog {
   bool handleCtrlEnter(QWidget* focused, bool shift);
   bool arrowNavigate(QWidget* focused, bool down);
   void setPlacementSection();
+  void putBaseControlsLast();
 
   std::vector<QPointer<QWidget>> tabList_;
   TKelvoFormStorage* formStorage_ = nullptr;
   QVBoxLayout* root_;
   QWidget* client_;
   QPointer<QAbstractButton> cancelButton_;
+  std::vector<QPointer<QWidget>> baseControls_;
   int tag_ = 0;
   bool sizeable_ = false;
   bool placedOnce_ = false;
   bool tabListTaken_ = false;
+  bool closing_ = false;
+  bool inShowModal_ = false;
 };
+
+// Creates a form of the class `formClass`, a TClsForm descendant whose constructor
+// taking the owner is Q_INVOKABLE. Throws pf::Error when it cannot.
+std::unique_ptr<TClsForm> CreateForm(const QMetaObject* formClass, QWidget* owner = nullptr);
+
+// The same, as the class T.
+template <class T>
+std::unique_ptr<T> CreateFormAs(const QMetaObject* formClass, QWidget* owner = nullptr) {
+  std::unique_ptr<TClsForm> form = CreateForm(formClass, owner);
+  if (!qobject_cast<T*>(form.get())) return nullptr;
+  return std::unique_ptr<T>(static_cast<T*>(form.release()));
+}

@@ -9,7 +9,7 @@ class TCmStatusBar;
 class TClsHintForm : public TClsForm {
   Q_OBJECT
  public:
-  explicit TClsHintForm(QWidget* owner = nullptr);
+  explicit Q_INVOKABLE TClsHintForm(QWidget* owner = nullptr);
 
   QFrame* bvlSepBottom;
   TCmStatusBar* Info;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -14,6 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <memory>
 
 TClsSQLMonitorForm::TClsSQLMonitorForm(QWidget* owner)
     : TClsForm(owner),
@@ -101,15 +102,10 @@ TClsSQLMonitorForm* TClsSQLMonitorForm::ShowMonitor() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && qstrcmp(w->metaObject()->className(), "TClsSQLMonitorForm") == 0)
       return static_cast<TClsSQLMonitorForm*>(w);
-  auto* monitor = new TClsSQLMonitorForm;
-  try {
-    monitor->ShowPlaced();
-    monitor->repaint();
-  } catch (...) {
-    delete monitor;
-    throw;
-  }
-  return monitor;
+  auto monitor = std::make_unique<TClsSQLMonitorForm>();
+  monitor->ShowPlaced();
+  monitor->repaint();
+  return monitor.release();  // deletes itself when closed
 }
 
 void TClsSQLMonitorForm::disableMonitor() {
@@ -177,9 +173,9 @@ void TClsSQLMonitorForm::followModalWindow() {
         Qt::QueuedConnection);
 }
 
-void TClsSQLMonitorForm::closeEvent(QCloseEvent* event) {
+void TClsSQLMonitorForm::FormClose(TCloseAction& action) {
+  TClsForm::FormClose(action);
   disableMonitor();
-  TClsForm::closeEvent(event);
 }
 
 void TClsSQLMonitorForm::contextMenuEvent(QContextMenuEvent* event) {

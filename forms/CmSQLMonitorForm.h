@@ -18,7 +18,7 @@ class QTreeWidget;
 class TClsSQLMonitorForm : public TClsForm {
   Q_OBJECT
  public:
-  explicit TClsSQLMonitorForm(QWidget* owner = nullptr);
+  explicit Q_INVOKABLE TClsSQLMonitorForm(QWidget* owner = nullptr);
   ~TClsSQLMonitorForm() override;
 
   // Opens one monitor unless one is open already; answers the open one.
@@ -39,10 +39,10 @@ class TClsSQLMonitorForm : public TClsForm {
   void CmListView1Change();
   void ClearMonitor1Click();
   void MonitorStayonTop1Click();
+  void FormClose(TCloseAction& action) override;
 
  protected:
   bool event(QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:

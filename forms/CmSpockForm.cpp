@@ -10,6 +10,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TClsSpockForm::TClsSpockForm(QWidget* owner)
     : TClsHintForm(owner),
       Tool(new QFrame(this)),
@@ -43,6 +45,7 @@ TClsSpockForm::TClsSpockForm(QWidget* owner)
     b->setFixedSize(86, 24);
     b->setFlat(true);
     buttons->addWidget(b);
+    AddBaseControl(b);
   }
   auto* tool = new QHBoxLayout(Tool);
   tool->setContentsMargins(0, 0, 0, 0);
@@ -107,6 +110,11 @@ void TClsSpockForm::bbtClose1Click() {
 }
 
 void TClsSpockForm::bbtOptionsClick() {
+  const QList<QAction*> items = mnuOptions->actions();
+  const bool any = std::any_of(items.begin(), items.end(), [](const QAction* a) {
+    return a->isVisible() && !a->isSeparator();
+  });
+  if (!any) return;  // an empty menu would pop up as a speck
   mnuOptions->popup(bbtOptions->mapToGlobal(QPoint(0, bbtOptions->height())));
 }
 

@@ -10,7 +10,7 @@ class QPushButton;
 class TClsSpockForm : public TClsHintForm {
   Q_OBJECT
  public:
-  explicit TClsSpockForm(QWidget* owner = nullptr);
+  explicit Q_INVOKABLE TClsSpockForm(QWidget* owner = nullptr);
 
   QFrame* Tool;
   QFrame* bvlSepTool;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSysInfo>
 #include <algorithm>
@@ -42,7 +43,7 @@ pf::Database* makeDatabase(QObject* owner) {
   auto* database = new pf::Database(owner);
   database->setObjectName(QStringLiteral("dbMain"));
   database->setSqlDialect(3);
-  database->setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=hushvault")});
+  database->setParams(pf::sysdbaParams());
   return database;
 }
 
@@ -102,18 +103,6 @@ QSet<QString> sectionsOf(const pf::IniFile& ini) {
 void warnLogFailure(const char* what) {
   qWarning("%s: %s", what, qUtf8Printable(exceptionMessage(std::current_exception())));
 }
-
-// Clears a flag on every way out of a scope.
-class FlagGuard {
- public:
-  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagGuard() { flag_ = false; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -397,15 +386,15 @@ void TClsDBDataModule::showDatabaseErrors() {
     if (errorDialog_) errorDialog_->ShowNewest();
     return;
   }
-  FlagGuard guard(displaying_);
+  const QScopedValueRollback guard(displaying_, true);
   TClsErrorHandler dialog(databaseErrors_);
   errorDialog_ = &dialog;
-  pf::execModal(dialog);
+  dialog.ShowModal();
 }
 
 void TClsDBDataModule::showException(const QString& message) {
   if (displaying_) return;
-  FlagGuard guard(displaying_);
+  const QScopedValueRollback guard(displaying_, true);
   pf::messageBox(displayText(message), pf::applicationTitle(), pf::MsgKind::Error,
                  {pf::MsgButton::Ok});
 }

@@ -111,12 +111,12 @@ void TClsLogin::btnLoginClick() {
   }
 }
 
-void TClsLogin::done(int result) {
+void TClsLogin::FormClose(TCloseAction& action) {
+  TClsHintForm::FormClose(action);
   // A failed commit is reported; the window closes all the same.
   pf::guarded([this] {
     if (trMain_->inTransaction()) trMain_->commit();
   });
-  TClsHintForm::done(result);
 }
 
 bool RunLogin(TClsDBDataModule& module, const QStringList& arguments,

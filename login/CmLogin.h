@@ -32,7 +32,7 @@ class TClsLogin final : public TClsHintForm {
   bool Result() const { return result_; }
   const LoginRules& Rules() const { return rules_; }
 
-  void done(int result) override;
+  void FormClose(TCloseAction& action) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -14,6 +14,15 @@
 
 namespace pf {
 
+QString sysdbaUser() { return QStringLiteral("SYSDBA"); }
+
+QString sysdbaPassword() { return QStringLiteral("hushvault"); }
+
+QStringList sysdbaParams() {
+  return {QStringLiteral("user_name=") + sysdbaUser(),
+          QStringLiteral("password=") + sysdbaPassword()};
+}
+
 namespace {
 
 struct ParamLine {
@@ -117,11 +126,11 @@ void Database::open() {
   charsetId_ = fb::charsetId(param(QStringLiteral("lc_ctype")));
   Trace::note(TraceKind::Connect, [&] { return QStringLiteral("Attach ") + databaseName_; });
   fb::Status status;
-  attachment_ = fb::provider()->attachDatabase(
+  attachment_.reset(fb::provider()->attachDatabase(
       &status, QFile::encodeName(databaseName_).constData(), static_cast<unsigned>(dpb.size()),
-      reinterpret_cast<const unsigned char*>(dpb.constData()));
+      reinterpret_cast<const unsigned char*>(dpb.constData())));
   if (status.failed()) {
-    attachment_ = nullptr;
+    attachment_.forget();
     status.check();
   }
   if (afterConnect) afterConnect();
@@ -150,7 +159,7 @@ void Database::close() {
   fb::Status status;
   attachment_->detach(&status);
   status.check();
-  attachment_ = nullptr;
+  attachment_.forget();  // gone with the detach
 }
 
 void Database::forceClose() {
@@ -159,16 +168,13 @@ void Database::forceClose() {
     endTransactionsAndClients();
   } catch (...) {
   }
-  for (Transaction* t : transactions_) {
-    if (t->handle_) {
-      t->handle_->release();
-      t->handle_ = nullptr;
-    }
-  }
+  for (Transaction* t : transactions_) t->handle_.reset();
   fb::Status status;
   attachment_->detach(&status);
-  if (status.failed()) attachment_->release();
-  attachment_ = nullptr;
+  if (status.failed())
+    attachment_.reset();
+  else
+    attachment_.forget();
 }
 
 void Database::createDatabase() {
@@ -181,15 +187,15 @@ void Database::createDatabase() {
   const QByteArray statement = text.toUtf8();
   fb::Status status;
   FB_BOOLEAN isCreate = false;
-  attachment_ = fb::util()->executeCreateDatabase(&status, static_cast<unsigned>(statement.size()),
-                                                  statement.constData(),
-                                                  static_cast<unsigned>(sqlDialect_), &isCreate);
+  attachment_.reset(fb::util()->executeCreateDatabase(
+      &status, static_cast<unsigned>(statement.size()), statement.constData(),
+      static_cast<unsigned>(sqlDialect_), &isCreate));
   if (status.failed()) {
-    attachment_ = nullptr;
+    attachment_.forget();
     status.check();
   }
   if (!isCreate || !attachment_) {
-    attachment_ = nullptr;
+    attachment_.reset();
     throw Error(QStringLiteral("Not a CREATE DATABASE statement: ") + text);
   }
   charsetId_ = 0;
@@ -204,7 +210,7 @@ void Database::dropDatabase() {
   fb::Status status;
   attachment_->dropDatabase(&status);
   status.check();
-  attachment_ = nullptr;
+  attachment_.forget();  // gone with the drop
 }
 
 int Database::findTransaction(const Transaction* transaction) const {

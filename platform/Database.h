@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "FbRef.h"
 #include "Transaction.h"
 
 #include <functional>
@@ -14,6 +15,13 @@ class IAttachment;
 }
 
 namespace pf {
+
+// The server administrator's login, the one place of its password: the program's
+// connection, the version check, the backup and the creation of a database use it.
+QString sysdbaUser();
+QString sysdbaPassword();
+// The login as connection parameters ("user_name=...", "password=...").
+QStringList sysdbaParams();
 
 // Holds server handles that belong to one attachment: released before it detaches.
 class DatabaseClient {
@@ -53,7 +61,7 @@ class Database : public QObject {
 
   void open();
   void close();
-  bool connected() const { return attachment_ != nullptr; }
+  bool connected() const { return static_cast<bool>(attachment_); }
   void setConnected(bool value) { value ? open() : close(); }
   // Drops the attachment even when the server refuses a clean detach.
   void forceClose();
@@ -78,7 +86,7 @@ class Database : public QObject {
   QByteArray encode(QStringView text) const;
   QString decode(const char* data, qsizetype size, unsigned columnCharset) const;
 
-  Firebird::IAttachment* attachment() const { return attachment_; }
+  Firebird::IAttachment* attachment() const { return attachment_.get(); }
   void addClient(DatabaseClient* client);
   void removeClient(DatabaseClient* client);
 
@@ -99,7 +107,7 @@ class Database : public QObject {
   QPointer<Transaction> defaultTransaction_;
   std::vector<Transaction*> transactions_;
   std::vector<DatabaseClient*> clients_;
-  Firebird::IAttachment* attachment_ = nullptr;
+  fb::Ref<Firebird::IAttachment> attachment_;
 };
 
 }  // namespace pf

@@ -12,6 +12,8 @@
 
 namespace pf {
 
+BackupService::BackupService() = default;
+
 BackupService::~BackupService() {
   try {
     detach();
@@ -28,10 +30,10 @@ void BackupService::attach() {
                                             : serverName + QStringLiteral(":service_mgr");
   Trace::note(TraceKind::Service, [&] { return QStringLiteral("Attach ") + name; });
   fb::Status status;
-  service_ = fb::provider()->attachServiceManager(&status, name.toUtf8().constData(), spb.length(),
-                                                  spb.buffer());
+  service_.reset(fb::provider()->attachServiceManager(&status, name.toUtf8().constData(),
+                                                      spb.length(), spb.buffer()));
   if (status.failed()) {
-    service_ = nullptr;
+    service_.forget();
     status.check();
   }
 }
@@ -40,8 +42,10 @@ void BackupService::detach() {
   if (!service_) return;
   fb::Status status;
   service_->detach(&status);
-  if (status.failed()) service_->release();
-  service_ = nullptr;
+  if (status.failed())
+    service_.reset();
+  else
+    service_.forget();  // gone with the detach
   eof_ = true;
 }
 

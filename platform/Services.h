@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "FbRef.h"
+
 namespace Firebird {
 class IService;
 }
@@ -14,7 +16,7 @@ namespace pf {
 // produces them.
 class BackupService {
  public:
-  BackupService() = default;
+  BackupService();
   ~BackupService();
   BackupService(const BackupService&) = delete;
   BackupService& operator=(const BackupService&) = delete;
@@ -28,14 +30,14 @@ class BackupService {
 
   void attach();
   void detach();
-  bool active() const { return service_ != nullptr; }
+  bool active() const { return static_cast<bool>(service_); }
   void serviceStart();
   bool eof() const { return eof_; }
   // Blocks until the server has the next line; an empty text with eof() at the end.
   QString getNextLine();
 
  private:
-  Firebird::IService* service_ = nullptr;
+  fb::Ref<Firebird::IService> service_;
   bool eof_ = true;
 };
 

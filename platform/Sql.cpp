@@ -319,13 +319,13 @@ void Sql::prepare() {
       static_cast<unsigned>(database_->sqlDialect()),
       Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   status.check();
-  statement_ = stmt;
+  statement_.reset(stmt);
   try {
     type_ = typeFromServer(stmt->getType(&status));
     status.check();
-    inMeta_ = stmt->getInputMetadata(&status);
+    inMeta_.reset(stmt->getInputMetadata(&status));
     status.check();
-    outMeta_ = stmt->getOutputMetadata(&status);
+    outMeta_.reset(stmt->getOutputMetadata(&status));
     status.check();
     const unsigned inCount = inMeta_->getCount(&status);
     if (inCount != static_cast<unsigned>(paramPositions_.size()))
@@ -413,7 +413,7 @@ void Sql::bindInput() {
   status.check();
 
   if (!bindMeta_ || signature != bindSignature_) {
-    Firebird::IMetadataBuilder* builder = inMeta_->getBuilder(&status);
+    fb::Ref<Firebird::IMetadataBuilder> builder(inMeta_->getBuilder(&status));
     status.check();
     for (unsigned i = 0; i < n; ++i) {
       const BindType& t = types[i];
@@ -425,11 +425,10 @@ void Sql::bindInput() {
         builder->setCharSet(&status, i, t.charset);
       }
     }
-    Firebird::IMessageMetadata* meta = status.failed() ? nullptr : builder->getMetadata(&status);
-    builder->release();
+    fb::Ref<Firebird::IMessageMetadata> meta(status.failed() ? nullptr
+                                                             : builder->getMetadata(&status));
     status.check();
-    if (bindMeta_) bindMeta_->release();
-    bindMeta_ = meta;
+    bindMeta_ = std::move(meta);
     bindSignature_ = std::move(signature);
     input_.assign(bindMeta_->getMessageLength(&status), 0);
     status.check();
@@ -470,18 +469,16 @@ void Sql::bindInput() {
 void Sql::writeBlob(const QByteArray& bytes, unsigned char* quad) {
   fb::Status status;
   ISC_QUAD id{};
-  Firebird::IBlob* blob =
-      database_->attachment()->createBlob(&status, transaction_->handle(), &id, 0, nullptr);
+  fb::Ref<Firebird::IBlob> blob(
+      database_->attachment()->createBlob(&status, transaction_->handle(), &id, 0, nullptr));
   status.check();
   for (qsizetype pos = 0; pos < bytes.size() && !status.failed(); pos += kSegment) {
     const auto len = static_cast<unsigned>(std::min<qsizetype>(kSegment, bytes.size() - pos));
     blob->putSegment(&status, len, bytes.constData() + pos);
   }
   if (!status.failed()) blob->close(&status);
-  if (status.failed()) {
-    blob->release();
-    status.check();
-  }
+  status.check();  // on failure the holder releases the blob
+  blob.forget();   // gone with the close
   std::memcpy(quad, &id, sizeof id);
 }
 
@@ -489,8 +486,8 @@ QByteArray Sql::readBlob(const Column&, const unsigned char* quad) const {
   fb::Status status;
   ISC_QUAD id;
   std::memcpy(&id, quad, sizeof id);
-  Firebird::IBlob* blob =
-      database_->attachment()->openBlob(&status, transaction_->handle(), &id, 0, nullptr);
+  fb::Ref<Firebird::IBlob> blob(
+      database_->attachment()->openBlob(&status, transaction_->handle(), &id, 0, nullptr));
   status.check();
   QByteArray out;
   char buffer[kSegment];
@@ -503,12 +500,9 @@ QByteArray Sql::readBlob(const Column&, const unsigned char* quad) const {
     }
     break;
   }
-  if (status.failed()) {
-    blob->release();
-    status.check();
-  }
+  status.check();  // on failure the holder releases the blob
   blob->close(&status);
-  if (status.failed()) blob->release();
+  if (!status.failed()) blob.forget();  // gone with the close
   return out;
 }
 
@@ -552,17 +546,19 @@ void Sql::execQuery() {
   records_ = 0;
   bof_ = true;
   if (flags & Firebird::IStatement::FLAG_HAS_CURSOR) {
-    cursor_ = statement_->openCursor(&status, tra->handle(), bindMeta_,
-                                     input_.empty() ? nullptr : input_.data(), outMeta_, 0);
+    cursor_.reset(statement_->openCursor(&status, tra->handle(), bindMeta_.get(),
+                                         input_.empty() ? nullptr : input_.data(), outMeta_.get(),
+                                         0));
     if (status.failed()) {
-      cursor_ = nullptr;
+      cursor_.forget();
       status.check();
     }
     eof_ = false;
     next();
   } else {
-    statement_->execute(&status, tra->handle(), bindMeta_, input_.empty() ? nullptr : input_.data(),
-                        outMeta_, row_.empty() ? nullptr : row_.data());
+    statement_->execute(&status, tra->handle(), bindMeta_.get(),
+                        input_.empty() ? nullptr : input_.data(), outMeta_.get(),
+                        row_.empty() ? nullptr : row_.data());
     status.check();
     eof_ = columns_.empty();
     records_ = columns_.empty() ? 0 : 1;
@@ -597,8 +593,10 @@ void Sql::close() {
   if (cursor_) {
     fb::Status status;
     cursor_->close(&status);
-    if (status.failed()) cursor_->release();
-    cursor_ = nullptr;
+    if (status.failed())
+      cursor_.reset();
+    else
+      cursor_.forget();  // gone with the close
     eof_ = true;
     if (transaction_) transaction_->checkAutoStop();
   }
@@ -607,16 +605,17 @@ void Sql::close() {
 void Sql::freeHandle() {
   close();
   fb::Status status;
-  if (bindMeta_) bindMeta_->release();
-  if (inMeta_) inMeta_->release();
-  if (outMeta_) outMeta_->release();
-  bindMeta_ = inMeta_ = outMeta_ = nullptr;
+  bindMeta_.reset();
+  inMeta_.reset();
+  outMeta_.reset();
   bindSignature_.clear();
   input_.clear();
   if (statement_) {
     statement_->free(&status);
-    if (status.failed()) statement_->release();
-    statement_ = nullptr;
+    if (status.failed())
+      statement_.reset();
+    else
+      statement_.forget();  // gone with the free
   }
   columns_.clear();
   row_.clear();

@@ -150,13 +150,13 @@ class Sql : public QObject, public DatabaseClient, public TransactionClient {
   void setParamCheck(bool value);
 
   void prepare();
-  bool prepared() const { return statement_ != nullptr; }
+  bool prepared() const { return static_cast<bool>(statement_); }
   // Executes; a statement with a cursor fetches its first row (eof() when none).
   void execQuery();
   bool next();
   bool eof() const { return eof_; }
   bool bof() const { return bof_; }
-  bool open() const { return cursor_ != nullptr; }
+  bool open() const { return static_cast<bool>(cursor_); }
   void close();
   void freeHandle();
   int recordCount() const { return records_; }
@@ -205,11 +205,11 @@ class Sql : public QObject, public DatabaseClient, public TransactionClient {
   QStringList paramNames_;
   std::vector<QVariant> paramValues_;
 
-  Firebird::IStatement* statement_ = nullptr;
-  Firebird::IResultSet* cursor_ = nullptr;
-  Firebird::IMessageMetadata* inMeta_ = nullptr;
-  Firebird::IMessageMetadata* outMeta_ = nullptr;
-  Firebird::IMessageMetadata* bindMeta_ = nullptr;  // input as last bound
+  fb::Ref<Firebird::IStatement> statement_;
+  fb::Ref<Firebird::IResultSet> cursor_;
+  fb::Ref<Firebird::IMessageMetadata> inMeta_;
+  fb::Ref<Firebird::IMessageMetadata> outMeta_;
+  fb::Ref<Firebird::IMessageMetadata> bindMeta_;  // input as last bound
   std::vector<unsigned> bindSignature_;
   std::vector<unsigned char> input_;
   SqlType type_ = SqlType::Unknown;

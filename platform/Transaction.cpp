@@ -61,8 +61,10 @@ Transaction::~Transaction() {
     }
     fb::Status status;
     handle_->rollback(&status);
-    if (status.failed()) handle_->release();
-    handle_ = nullptr;
+    if (status.failed())
+      handle_.reset();
+    else
+      handle_.forget();  // gone with the rollback
   }
   if (database_) database_->detachTransaction(this);
 }
@@ -109,11 +111,11 @@ void Transaction::startTransaction() {
   if (!database_->connected()) throw Error(QStringLiteral("Database not connected"));
   const QByteArray tpb = params_.isEmpty() ? QByteArray() : parameterBuffer();
   fb::Status status;
-  handle_ = database_->attachment()->startTransaction(
+  handle_.reset(database_->attachment()->startTransaction(
       &status, static_cast<unsigned>(tpb.size()),
-      reinterpret_cast<const unsigned char*>(tpb.constData()));
+      reinterpret_cast<const unsigned char*>(tpb.constData())));
   if (status.failed()) {
-    handle_ = nullptr;
+    handle_.forget();
     status.check();
   }
   Trace::note(TraceKind::Transaction, [&] {
@@ -148,7 +150,7 @@ void Transaction::endTransaction(TransactionAction action) {
     case TransactionAction::RollbackRetaining: handle_->rollbackRetaining(&status); break;
   }
   status.check();
-  if (!retaining) handle_ = nullptr;  // released by a successful commit or rollback
+  if (!retaining) handle_.forget();  // released by a successful commit or rollback
 }
 
 void Transaction::commit() { endTransaction(TransactionAction::Commit); }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "FbRef.h"
+
 namespace Firebird {
 class ITransaction;
 }
@@ -56,7 +58,7 @@ class Transaction : public QObject {
   void commitRetaining();
   void rollbackRetaining();
   void endTransaction(TransactionAction action);
-  bool inTransaction() const { return handle_ != nullptr; }
+  bool inTransaction() const { return static_cast<bool>(handle_); }
   bool active() const { return inTransaction(); }
   void setActive(bool value);
 
@@ -69,7 +71,7 @@ class Transaction : public QObject {
   // Clients call this after closing.
   void checkAutoStop();
 
-  Firebird::ITransaction* handle() const { return handle_; }
+  Firebird::ITransaction* handle() const { return handle_.get(); }
   void addClient(TransactionClient* client);
   void removeClient(TransactionClient* client);
 
@@ -83,7 +85,7 @@ class Transaction : public QObject {
   TransactionAction defaultAction_ = TransactionAction::Commit;
   AutoStopAction autoStopAction_ = AutoStopAction::None;
   std::vector<TransactionClient*> clients_;
-  Firebird::ITransaction* handle_ = nullptr;
+  fb::Ref<Firebird::ITransaction> handle_;
   bool ending_ = false;  // clients closing during an end must not trigger the auto stop
 };
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev libcurl4-openssl-dev libsimpleini-dev
+  qt6-base-dev qt6-base-private-dev libcurl4-openssl-dev libsimpleini-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth twm

@@ -201,5 +201,5 @@ QString DatabaseErrorText(const TLogErrorDataBase& entry) {
 
 void ShowDatabaseErrors(const TLogErrorDataBaseList& list) {
   TClsErrorHandler dialog(list);
-  pf::execModal(dialog);
+  dialog.ShowModal();
 }

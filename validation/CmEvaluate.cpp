@@ -8,7 +8,7 @@ bool isNullVariant(const QVariant& value) { return !value.isValid() || value.isN
 
 void TCmErrors::AddError(const QString& message, const QString& detail, int code, int kind,
                          const QString& fieldName, const QString& controlName,
-                         const TFormClass& formClass) {
+                         TFormClass formClass) {
   auto error = std::make_unique<TCmError>();
   error->Message = message;
   error->Kind = kind;

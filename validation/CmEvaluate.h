@@ -16,8 +16,8 @@
 class TCmErrorList;
 class TCmEvaluate;
 
-// A form class, by name; kept with each finding.
-using TFormClass = QString;
+// A form class (its meta-object; none: no class); kept with each finding.
+using TFormClass = const QMetaObject*;
 
 // One finding.
 struct TCmError {
@@ -29,7 +29,7 @@ struct TCmError {
   QString FieldName;
   QString ControlName;
   int RecordID = -1;
-  TFormClass FormClass;
+  TFormClass FormClass = nullptr;
 };
 
 // The findings one field reported during one evaluation.
@@ -48,7 +48,7 @@ class TCmErrors {
 
   // The record gets the evaluated dataset and the ID of its current record.
   void AddError(const QString& message, const QString& detail, int code, int kind,
-                const QString& fieldName, const QString& controlName, const TFormClass& formClass);
+                const QString& fieldName, const QString& controlName, TFormClass formClass);
 
  private:
   TCmErrorList* collection_;

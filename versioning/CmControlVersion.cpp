@@ -210,10 +210,11 @@ void TClsControlVersion::mnuEncerrarConexaoClick() {
   ListConnections();
 }
 
-void TClsControlVersion::done(int result) {
-  if (backingUp_) return;
+bool TClsControlVersion::FormCloseQuery() { return !backingUp_; }
+
+void TClsControlVersion::FormClose(TCloseAction& action) {
+  TClsCustomDialog::FormClose(action);
   // A name found after this belongs to no listing.
   Lookups->newListing();
   if (rules_) rules_->CommitTransaction();
-  TClsCustomDialog::done(result);
 }

@@ -45,7 +45,8 @@ class TClsControlVersion final : public TClsCustomDialog {
   void ListConnections();
   void EndConnection(int row);
 
-  void done(int result) override;
+  bool FormCloseQuery() override;
+  void FormClose(TCloseAction& action) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

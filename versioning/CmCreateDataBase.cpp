@@ -22,7 +22,8 @@ bool CreateNewDatabase(const QString& databaseName, const TCustomVersionFactory&
     TCmDatabase db;
     db.setDatabaseName(databaseName);
     db.setSqlDialect(3);
-    db.setParams({QStringLiteral("USER 'SYSDBA'"), QStringLiteral("PASSWORD 'hushvault'"),
+    db.setParams({QStringLiteral("USER '%1'").arg(pf::sysdbaUser()),
+                  QStringLiteral("PASSWORD '%1'").arg(pf::sysdbaPassword()),
                   QStringLiteral("PAGE_SIZE 4096")});
     db.createDatabase();
     db.close();

@@ -12,9 +12,6 @@
 
 namespace {
 
-const QString kAdminUser = QStringLiteral("SYSDBA");
-const QString kAdminPassword = QStringLiteral("hushvault");
-
 QStringList transactionParams() { return pf::Transaction::readCommittedParams(); }
 
 int findByName(const TCmDatabase& db, const QString& name) {
@@ -78,8 +75,7 @@ TClsCustomVersion::TClsCustomVersion(QObject* owner)
   defaultTrans_->setObjectName(QStringLiteral("DefaultTrans"));
   ddlTrans_->setObjectName(QStringLiteral("DDLTrans"));
   database_->setObjectName(QStringLiteral("FDataBase"));
-  database_->setParams(
-      {QStringLiteral("user_name=") + kAdminUser, QStringLiteral("password=") + kAdminPassword});
+  database_->setParams(pf::sysdbaParams());
   database_->setSqlDialect(3);
   sql_->setObjectName(QStringLiteral("SQL"));
   sql_->setDatabase(database_);

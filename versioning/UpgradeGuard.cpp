@@ -5,12 +5,12 @@
 #include <sys/socket.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <memory>
 
 #include "data/CmIBSQL.h"
 #include "platform/Dialogs.h"
+#include "platform/EventWait.h"
 #include "platform/Services.h"
 #include "platform/Transaction.h"
 
@@ -43,7 +43,7 @@ class UpgradeGuardRules::Impl {
 };
 
 UpgradeGuardRules::UpgradeGuardRules(pf::Database* database)
-    : database_(database), impl_(new Impl) {
+    : database_(database), impl_(std::make_unique<Impl>()) {
   impl_->transaction.setParams(pf::Transaction::readCommittedParams());
   impl_->transaction.setDefaultDatabase(database);
   impl_->sql.setDatabase(database);
@@ -55,7 +55,6 @@ UpgradeGuardRules::~UpgradeGuardRules() {
     if (impl_->transaction.inTransaction()) impl_->transaction.commit();
   } catch (...) {
   }
-  delete impl_;
 }
 
 bool UpgradeGuardRules::CanUpgrade(const QString& backupFileName, bool skipBackup) {
@@ -118,11 +117,8 @@ void UpgradeGuardRules::EndConnection(const QString& attachmentId) {
   impl_->transaction.commit();
   // The server ends the attachment on its own time: wait for it (bounded) so that the
   // listing and the count that follow no longer show it.
-  QDeadlineTimer deadline(5000);
-  while (database_->userNames().size() >= usersBefore && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(20);
-  }
+  pf::waitUntil([&] { return database_->userNames().size() < usersBefore; }, kEndConnectionWaitMs,
+                20);
 }
 
 void UpgradeGuardRules::RunBackup(const QString& databaseName, const QString& file,
@@ -130,8 +126,8 @@ void UpgradeGuardRules::RunBackup(const QString& databaseName, const QString& fi
   const DatabaseLocation where = SplitDatabaseName(databaseName);
   pf::BackupService backup;
   backup.serverName = where.server;
-  backup.userName = QStringLiteral("SYSDBA");
-  backup.password = QString::fromLatin1(kSysdbaPassword);
+  backup.userName = pf::sysdbaUser();
+  backup.password = pf::sysdbaPassword();
   backup.databaseName = where.path;
   backup.backupFile = file;
   backup.verbose = true;

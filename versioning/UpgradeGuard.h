@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QThread;
@@ -39,6 +40,8 @@ class UpgradeGuardRules {
  public:
   explicit UpgradeGuardRules(pf::Database* database);
   ~UpgradeGuardRules();
+  UpgradeGuardRules(const UpgradeGuardRules&) = delete;
+  UpgradeGuardRules& operator=(const UpgradeGuardRules&) = delete;
 
   // False, after saying why, while others are connected or the backup is missing.
   bool CanUpgrade(const QString& backupFileName, bool skipBackup);
@@ -49,7 +52,8 @@ class UpgradeGuardRules {
   // Commits the listing's transaction when an error left it open.
   void CommitTransaction();
 
-  static constexpr const char* kSysdbaPassword = "hushvault";
+  // How long ending a connection waits for the server to let it go.
+  static constexpr int kEndConnectionWaitMs = 5000;
   // The server backs the database named "server:path" (or a local path) up into `file`,
   // on its own file system; each output line goes to onLine. Throws on failure.
   static void RunBackup(const QString& databaseName, const QString& file,
@@ -64,7 +68,7 @@ class UpgradeGuardRules {
 
   pf::Database* database_;
   class Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Resolves names on short-lived threads of lower priority. A result arrives as the

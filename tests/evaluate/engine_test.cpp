@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
 #include <stdexcept>
 
 using evaluate_tests::openUsers;
@@ -31,7 +33,7 @@ class ScriptedEval final : public TEvalObj {
 TOnEvaluate finding(const QString& message, int kind = 2, const QString& control = {}) {
   return [=](TEvalInfo&, TCmErrors& e) {
     e.AddError(message, QStringLiteral("detalhe"), 42, kind, QStringLiteral("campo"), control,
-               QStringLiteral("TfrmTeste"));
+               &QDialog::staticMetaObject);
   };
 }
 
@@ -122,7 +124,7 @@ TEST_F(Engine, AFindingRecordsTheDataSetAndTheCurrentRecordID) {
   EXPECT_EQ(e.FieldName, "campo");  // the finding's own field name is kept as given
   EXPECT_EQ(e.ControlName, "edtUsuario");
   EXPECT_EQ(e.RecordID, 3);
-  EXPECT_EQ(e.FormClass, "TfrmTeste");
+  EXPECT_EQ(e.FormClass, &QDialog::staticMetaObject);
 
   // A dataset without an ID field, and no dataset at all.
   TCmDataSet names;
@@ -139,7 +141,7 @@ TEST_F(Engine, AFindingRecordsTheDataSetAndTheCurrentRecordID) {
   EXPECT_EQ(eval_.ErrorList().Items(0).Items(0).DataSet.data(), nullptr);
 
   TCmErrors loose;  // outside any list
-  loose.AddError("x", "", 1, 0, "F", "C", "");
+  loose.AddError("x", "", 1, 0, "F", "C", nullptr);
   EXPECT_EQ(loose.Items(0).RecordID, -1);
   EXPECT_EQ(loose.Items(0).DataSet.data(), nullptr);
 }

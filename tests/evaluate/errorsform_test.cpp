@@ -223,7 +223,7 @@ TEST(ErrorsForm, OnlyHintsAskWhetherToSave) {
     c = [] {
       auto rules = std::make_unique<TEvalObj>();
       rules->RegisterEval("EMAIL", [](TEvalInfo&, TCmErrors& e) {
-        e.AddError("Sem e-mail", "", 1, 0, "EMAIL", "edtEmail", "");
+        e.AddError("Sem e-mail", "", 1, 0, "EMAIL", "edtEmail", nullptr);
       });
       return rules;
     };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QTest>
 
 using evaluate_tests::openUsers;
@@ -99,6 +100,8 @@ class UserRules : public ::testing::Test {
 }  // namespace
 
 TEST_F(UserRules, ANewUserWithThreeBlankNamesGetsThreeErrorsInOrder) {
+  // A stand-in for the editor's class: the findings carry whatever class it registers.
+  RegisterUserEditorClass(&QDialog::staticMetaObject);
   newUser(50, "", "", "");
   screen_->supervisor = false;  // a new user has nobody under him
   screen_->desativado = true;
@@ -125,7 +128,7 @@ TEST_F(UserRules, ANewUserWithThreeBlankNamesGetsThreeErrorsInOrder) {
     EXPECT_EQ(e.Code, 10007001);
     EXPECT_EQ(e.Detail, "");
     EXPECT_EQ(e.FieldName, "USUARIO");  // every rule names the user field
-    EXPECT_EQ(e.FormClass, "TfrmCadUsuario");
+    EXPECT_EQ(e.FormClass, &QDialog::staticMetaObject);
     EXPECT_EQ(e.RecordID, 50);
   }
 }

@@ -2,7 +2,9 @@
 #include "forms/CmSQLMonitorForm.h"
 #include "forms/CmSpockForm.h"
 
+#include "controls/CmArea.h"
 #include "controls/CmCommon.h"
+#include "controls/SpockEditKeys.h"
 #include "platform/FormMessages.h"
 
 #include "FormsTestSupport.h"
@@ -15,12 +17,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -142,9 +146,9 @@ class PagedForm : public TClsForm {
   explicit PagedForm(int pageCount) {
     auto* layout = new QVBoxLayout(ClientArea());
     layout->addWidget(edit(nullptr, "before"));
-    pages = new QTabWidget;
+    pages = new TCmPageArea;
     pages->setObjectName(QStringLiteral("pages"));
-    pages->setProperty("AutoChangePages", true);
+    pages->setAutoChangePages(true);
     for (int p = 0; p < pageCount; ++p) {
       auto* page = new QWidget;
       auto* l = new QVBoxLayout(page);
@@ -163,7 +167,7 @@ class PagedForm : public TClsForm {
     pages->tabBar()->setFocusPolicy(Qt::NoFocus);
     resize(500, 300);
   }
-  QTabWidget* pages;
+  TCmPageArea* pages;
 };
 
 }  // namespace
@@ -190,7 +194,7 @@ TEST(FormKeys, EnterTurnsPagesOfTheActivePageArea) {
   };
   for (const Case& c : cases) {
     PagedForm form(3);
-    form.pages->setProperty("AutoChangePages", c.autoChange);
+    form.pages->setAutoChangePages(c.autoChange);
     if (c.hiddenTab >= 0) form.pages->setTabVisible(c.hiddenTab, false);
     form.pages->setCurrentIndex(c.page);
     showAndActivate(form);
@@ -456,13 +460,16 @@ TEST(FormMessages, CompanyMessageCallsDoAtivaEmpresa) {
 
 namespace {
 
-// Stand-ins of the Spock controls: the form knows them by class name.
-class TCmSpockMemo : public QPlainTextEdit {
-  Q_OBJECT
+// Stand-ins of the Spock controls: the form knows them by their keys interface.
+class TCmSpockMemo : public QPlainTextEdit, public SpockEditKeys {
+ public:
+  bool ListShowing() const override { return false; }
 };
 
-class TCmSpockEdit : public QLineEdit {
-  Q_OBJECT
+class TCmSpockEdit : public QLineEdit, public SpockEditKeys {
+ public:
+  bool ListShowing() const override { return listShowing; }
+  bool listShowing = false;
 };
 
 }  // namespace
@@ -486,10 +493,10 @@ TEST(FormKeys, SpockControlsKeepTheirKeys) {
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("\n"));
 
   spock->setFocus();
-  spock->setProperty("ListShowing", true);
+  spock->listShowing = true;
   QTest::keyClick(spock, Qt::Key_Down);
   EXPECT_EQ(focusedName(form), QStringLiteral("spock"));
-  spock->setProperty("ListShowing", false);
+  spock->listShowing = false;
   QTest::keyClick(spock, Qt::Key_Down);
   EXPECT_EQ(focusedName(form), QStringLiteral("below"));
 }
@@ -509,4 +516,80 @@ TEST(FormKeys, CtrlEnterDropsAComboDown) {
   EXPECT_EQ(form.focusWidget(), combo);
 }
 
-#include "form_keys_test.moc"
+TEST(FormKeys, EnterInAMultiLineControlIsALineBreakEvenWithADefaultButton) {
+  for (const bool plain : {true, false}) {
+    TClsCustomDialog dialog;
+    auto* layout = new QVBoxLayout(dialog.pnArea);
+    QWidget* memo = plain ? static_cast<QWidget*>(new QPlainTextEdit) : new QTextEdit;
+    layout->addWidget(memo);
+    dialog.btnOK->setDefault(true);
+    QSignalSpy ok(dialog.btnOK, &QPushButton::clicked);
+    showAndActivate(dialog);
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("a"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("b"));
+    const QString text = plain ? static_cast<QPlainTextEdit*>(memo)->toPlainText()
+                               : static_cast<QTextEdit*>(memo)->toPlainText();
+    EXPECT_EQ(text, QStringLiteral("a\nb")) << plain;
+    EXPECT_EQ(ok.count(), 0) << plain;
+    EXPECT_EQ(dialog.focusWidget(), memo) << plain;
+  }
+}
+
+namespace {
+
+// The names of the focusable controls in the order Tab visits them from `first`.
+QStringList tabOrderFrom(QWidget& form, QWidget* first, int count) {
+  QStringList names;
+  first->setFocus();
+  for (int i = 0; i < count; ++i) {
+    names << focusedName(form);
+    QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST(FormKeys, TheBaseWindowsButtonsComeAfterTheFields) {
+  {
+    TClsCustomDialog dialog;
+    auto* layout = new QVBoxLayout(dialog.pnArea);
+    for (const char* name : {"e1", "e2"}) layout->addWidget(edit(nullptr, name));
+    showAndActivate(dialog);
+    EXPECT_EQ(tabOrderFrom(dialog, child(dialog, "e1"), 5),
+              (QStringList{"e1", "e2", "btnOK", "btnCancel", "e1"}));
+    // Enter on the fields walks them; OK is not clicked on the way.
+    QSignalSpy ok(dialog.btnOK, &QPushButton::clicked);
+    child(dialog, "e1")->setFocus();
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(focusedName(dialog), QStringLiteral("e2"));
+    EXPECT_EQ(ok.count(), 0);
+  }
+  {
+    TClsSpockForm form;
+    auto* layout = new QVBoxLayout(form.ClientArea());
+    for (const char* name : {"e1", "e2"}) layout->addWidget(edit(nullptr, name));
+    showAndActivate(form);
+    EXPECT_EQ(tabOrderFrom(form, child(form, "e1"), 5),
+              (QStringList{"e1", "e2", "bbtOptions", "bbtClose", "e1"}));
+  }
+}
+
+TEST(SpockForm, OptionsShowsNothingWhenItsMenuHasNoItems) {
+  TClsSpockForm form;
+  showAndActivate(form);
+  QTest::mouseClick(form.bbtOptions, Qt::LeftButton);
+  EXPECT_FALSE(form.mnuOptions->isVisible());
+  form.mnuOptions->addSeparator();
+  QTest::mouseClick(form.bbtOptions, Qt::LeftButton);
+  EXPECT_FALSE(form.mnuOptions->isVisible());
+
+  form.mnuAtivaEmpresa->setVisible(true);
+  QTest::mouseClick(form.bbtOptions, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.mnuOptions->isVisible(); }));
+  EXPECT_EQ(form.mnuOptions->pos(),
+            form.bbtOptions->mapToGlobal(QPoint(0, form.bbtOptions->height())));
+  form.mnuOptions->hide();
+}
