@@ -1,5 +1,11 @@
 #include "EventWait.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <algorithm>
+
 namespace pf {
 
 EventWait::EventWait(int timeoutMs) {
@@ -29,6 +35,16 @@ void EventWait::finish() {
 bool EventWait::wait() {
   if (!ended_ && condition_ && condition_()) ended_ = true;
   if (ended_) return true;
+  if (!QCoreApplication::instance()) {
+    // No event loop without an application (a command-line tool): only a condition
+    // can end the wait, checked at each interval.
+    QDeadlineTimer deadline(limit_.interval());
+    while (condition_ && !deadline.hasExpired()) {
+      QThread::msleep(static_cast<unsigned long>(std::max(1, poll_.interval())));
+      if (condition_()) return ended_ = true;
+    }
+    return false;
+  }
   limit_.start();
   if (condition_) poll_.start();
   loop_.exec(QEventLoop::ExcludeUserInputEvents);
