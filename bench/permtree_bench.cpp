@@ -7,6 +7,7 @@
 
 #include "BenchSupport.h"
 #include "support/TestDb.h"
+#include "support/UserTables.h"
 
 #include "app/PermissionTree.h"
 #include "app/SharedSettings.h"
@@ -47,6 +48,8 @@ struct Data {
 
   explicit Data(int moduleCount) : modules(moduleCount) {
     tmp.exec({
+        testing_support::usuarioTable(),
+        "insert into USUARIO (ID, USUARIO, SUPERVISOR) values (2, 'EDITADO', 'F')",
         "create table MODULO (ID integer not null primary key, MODULO varchar(30))",
         "create table ROTINA (ID integer not null primary key, MODULOID integer, "
         "CTRL_INDEX integer, CTRL_INDEX_OWNER integer, NOME varchar(255), ATIVO integer, "
