@@ -34,6 +34,59 @@ TCommonProperties* FindCommonProperties(QWidget* control) {
   return owner ? &owner->CommonProperties() : nullptr;
 }
 
+// One filter per control, in front of the control's own event handling.
+class TCommonProperties::Filter final : public QObject {
+ public:
+  explicit Filter(TCommonProperties& owner) : owner_(owner) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (owner_.hooks_) owner_.runHooks(event);
+    return false;
+  }
+
+ private:
+  TCommonProperties& owner_;
+};
+
+TCommonProperties::TCommonProperties(QWidget* control)
+    : control_(control), filter_(std::make_unique<Filter>(*this)) {
+  if (control_) control_->installEventFilter(filter_.get());
+}
+
+TCommonProperties::~TCommonProperties() {
+  if (control_) control_->removeEventFilter(filter_.get());
+}
+
+TMessageHookHandle TCommonProperties::AddMessageHook(TMessageHook hook) {
+  if (!hooks_) hooks_ = std::make_unique<std::vector<Hook>>();
+  hooks_->push_back({++lastHandle_, std::move(hook)});
+  return lastHandle_;
+}
+
+void TCommonProperties::RemoveMessageHook(TMessageHookHandle handle) {
+  if (!hooks_) return;
+  std::erase_if(*hooks_, [handle](const Hook& h) { return h.handle == handle; });
+  if (hooks_->empty()) hooks_.reset();
+}
+
+// A hook may add or remove hooks while it runs: run a snapshot, skipping the removed.
+void TCommonProperties::runHooks(QEvent* event) {
+  const std::vector<Hook> snapshot = *hooks_;
+  for (const Hook& hook : snapshot) {
+    if (!hooks_) return;
+    const bool registered = std::any_of(hooks_->begin(), hooks_->end(),
+                                        [&](const Hook& h) { return h.handle == hook.handle; });
+    if (registered) hook.run(event);
+  }
+}
+
+TMessageHookHandle AddMessageHook(TCommonProperties& common, TMessageHook hook) {
+  return common.AddMessageHook(std::move(hook));
+}
+
+void RemoveMessageHook(TCommonProperties& common, TMessageHookHandle handle) {
+  common.RemoveMessageHook(handle);
+}
+
 TArrowOnButtonEvent::TArrowOnButtonEvent(quint32 key) : QEvent(pf::kButtonArrowKey), key_(key) {}
 
 TCmFocusController& TCmFocusController::Instance() {

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QKeyEvent;
@@ -32,11 +34,18 @@ enum class TOwnerCommand : quint8 {
 Q_DECLARE_FLAGS(TOwnerCommands, TOwnerCommand)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TOwnerCommands)
 
+// A message hook sees every event of a control before the control handles it; it
+// cannot consume the event.
+using TMessageHook = std::function<void(QEvent* event)>;
+using TMessageHookHandle = quint64;
+
 // The sub-object of every framework control: the owner commands by which containers
-// switch it.
+// switch it, and the hooks that companions (labels, buttons, panels, the list popup)
+// put in front of the control's own event handling.
 class TCommonProperties {
  public:
-  explicit TCommonProperties(QWidget* control) : control_(control) {}
+  explicit TCommonProperties(QWidget* control);
+  ~TCommonProperties();
   TCommonProperties(const TCommonProperties&) = delete;
   TCommonProperties& operator=(const TCommonProperties&) = delete;
 
@@ -44,10 +53,29 @@ class TCommonProperties {
   TOwnerCommands OwnerCommands() const { return ownerCommands_; }
   void setOwnerCommands(TOwnerCommands commands) { ownerCommands_ = commands; }
 
+  // Hooks run in registration order. A handle is never reused.
+  TMessageHookHandle AddMessageHook(TMessageHook hook);
+  void RemoveMessageHook(TMessageHookHandle handle);
+  // The hook list exists from the first registration until the last removal.
+  bool HasHookList() const { return hooks_ != nullptr; }
+
  private:
+  class Filter;
+  struct Hook {
+    TMessageHookHandle handle;
+    TMessageHook run;
+  };
+  void runHooks(QEvent* event);
+
   QWidget* control_;
   TOwnerCommands ownerCommands_ = TOwnerCommand::ocDoControl;
+  std::unique_ptr<std::vector<Hook>> hooks_;
+  TMessageHookHandle lastHandle_ = 0;
+  std::unique_ptr<Filter> filter_;
 };
+
+TMessageHookHandle AddMessageHook(TCommonProperties& common, TMessageHook hook);
+void RemoveMessageHook(TCommonProperties& common, TMessageHookHandle handle);
 
 // Implemented by the framework controls that own common properties.
 class CommonPropertiesOwner {
