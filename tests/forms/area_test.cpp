@@ -433,6 +433,16 @@ TEST_F(AreaDb, DisabledControlsKeepTheAreaDeafUntilTheyAreEnabledAgain) {
   EXPECT_TRUE(form.area->Active());
   units_->enableControls();
   EXPECT_FALSE(form.area->Active());
+
+  // A data source that goes away leaves an area without one: editing, as far as it knows.
+  auto gone = std::make_unique<pf::DataSource>();
+  gone->setDataSet(units_.get());
+  form.area->setDataSource(gone.get());
+  gone.reset();
+  EXPECT_EQ(form.area->DataSource(), nullptr);
+  form.area->setActive(true);
+  EXPECT_TRUE(form.plain->isEnabled());
+  EXPECT_FALSE(form.insertOnly->isEnabled());
 }
 
 TEST_F(AreaDb, LookUpEditsTakeTheAreasFunctionAndFormClass) {
