@@ -114,7 +114,9 @@ QColor AreaSystemColor(TAreaColor color) {
 void EnableAreaControls(QWidget* container, bool active, pf::DataSetState state,
                         const TLookUpFunction& lookUpFunction, const QMetaObject* lookUpFormClass,
                         bool focusFirst) {
-  for (QObject* object : container->children()) {
+  // A copy: a control's own steps may add or remove children of the container.
+  const QObjectList children = container->children();
+  for (QObject* object : children) {
     auto* w = qobject_cast<QWidget*>(object);
     if (!w || w->isWindow()) continue;
     if (auto* lookUp = dynamic_cast<SpockLookUpClient*>(w); lookUp && lookUp->IsLookUpKind()) {
