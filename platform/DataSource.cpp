@@ -1,5 +1,7 @@
 #include "DataSource.h"
 
+#include "Errors.h"
+
 #include <algorithm>
 
 namespace pf {
@@ -16,9 +18,15 @@ DataSource::~DataSource() {
   for (DataLink* l : links) l->sourceGone();
 }
 
+// Re-targeting passes through inactive, so a link bound to fields of the old dataset
+// lets them go before it looks at the new one.
 void DataSource::setDataSet(DataSet* dataSet) {
   if (dataSet == dataSet_) return;
-  if (dataSet_) dataSet_->detachSource(this);
+  if (dataSet_) {
+    dataSet_->detachSource(this);
+    dataSet_ = nullptr;
+    updateLinkStates();
+  }
   dataSet_ = dataSet;
   if (dataSet_) dataSet_->attachSource(this);
   updateLinkStates();
@@ -84,6 +92,14 @@ void DataSource::notify(DataEvent event, Field* field, int info, bool controlsDi
   }
 }
 
+Field* fieldProperty(const DataSet& dataSet, const QObject* control, const QString& name) {
+  if (Field* f = dataSet.findField(name)) return f;
+  const QString owner = control && !control->objectName().isEmpty()
+                            ? control->objectName() + QStringLiteral(": ")
+                            : QString();
+  throw Error(owner + QStringLiteral("Field '%1' not found").arg(name));
+}
+
 // ---- DataLink -----------------------------------------------------------------
 
 DataLink::~DataLink() {
@@ -92,7 +108,11 @@ DataLink::~DataLink() {
 
 void DataLink::setDataSource(DataSource* source) {
   if (source == source_) return;
-  if (source_) std::erase(source_->links_, this);
+  if (source_) {
+    std::erase(source_->links_, this);
+    source_ = nullptr;
+    updateState();
+  }
   source_ = source;
   if (source_) source_->links_.push_back(this);
   updateState();

@@ -48,6 +48,10 @@ class DataSource : public QObject {
   std::vector<DataLink*> links_;
 };
 
+// The field `name` of `dataSet` for a property of `control`; an unknown name raises the
+// field-not-found error naming the control.
+Field* fieldProperty(const DataSet& dataSet, const QObject* control, const QString& name);
+
 // The binding of one control (or other client) to a data source. The virtual steps
 // are the notifications; the defaults pass scroll and layout on as dataset changes,
 // and dataset changes on as a change of the whole record.
@@ -59,6 +63,7 @@ class DataLink {
   virtual ~DataLink();
 
   DataSource* dataSource() const { return source_.data(); }
+  // A new source: the link goes inactive first, then follows the new one.
   void setDataSource(DataSource* source);
   DataSet* dataSet() const;
   bool active() const { return active_; }
