@@ -4,6 +4,7 @@
 // state changes, puts the dataset into edit state when the user starts typing, and
 // asks the control to write its value back when the record is posted.
 
+#include "AreaClients.h"
 #include "platform/DataSource.h"
 
 #include <QPointer>
@@ -14,19 +15,19 @@
 
 using TLinkEvent = std::function<void()>;
 
-class TCmFieldDataLink : public pf::DataLink {
+class TCmFieldDataLink : public pf::DataLink, public FieldControlLink {
  public:
   // `control` looks the field up (its name goes into the not-found error) and takes
   // the focus when its field is asked to.
   explicit TCmFieldDataLink(QWidget* control = nullptr);
 
-  QWidget* Control() const { return control_; }
+  QWidget* Control() const override { return control_; }
   void setControl(QWidget* control) { control_ = control; }
 
   const QString& FieldName() const { return fieldName_; }
   // A different name looks the field up again; the same name does nothing.
   void setFieldName(const QString& name);
-  pf::Field* Field() const { return field_; }
+  pf::Field* Field() const override { return field_; }
 
   // The dataset edits and the field can be modified through this link.
   bool Editing() const { return editing_; }

@@ -1,6 +1,7 @@
 #include "FormsTestSupport.h"
 
 #include "controls/CmArea.h"
+#include "controls/CmFieldDataLink.h"
 #include "data/CmDataSet.h"
 #include "forms/CmForm.h"
 #include "platform/DataSource.h"
@@ -107,29 +108,12 @@ class LookUpEdit : public Edit, public SpockLookUpClient {
   const QMetaObject* formClass_ = nullptr;
 };
 
-// Binds one field to one control the way the field data links do: a request to focus
-// the field focuses the control when it can take the focus, and ends the request.
-class FieldLink final : public pf::DataLink, public FieldControlLink {
+// The binding of one field to one control, as the edits have it.
+class FieldLink final : public TCmFieldDataLink {
  public:
-  FieldLink(QWidget* control, const char* field) : control_(control), name_(field) {
-    setVisualControl(true);
+  FieldLink(QWidget* control, const char* field) : TCmFieldDataLink(control) {
+    setFieldName(QString::fromLatin1(field));
   }
-  pf::Field* Field() const override {
-    return active() ? dataSet()->findField(QString::fromLatin1(name_)) : nullptr;
-  }
-  QWidget* Control() const override { return control_; }
-
- protected:
-  void focusControl(pf::Field*& field) override {
-    if (!field || field != Field()) return;
-    if (!control_->isEnabled() || !control_->isVisibleTo(control_->window())) return;
-    field = nullptr;
-    control_->setFocus(Qt::OtherFocusReason);
-  }
-
- private:
-  QWidget* control_;
-  const char* name_;
 };
 
 // An area on a form holding: a plain edit (nested), an insert-only edit, a search edit
