@@ -113,13 +113,21 @@ void RemoveMessageHook(TCommonProperties& common, TMessageHookHandle handle) {
   common.RemoveMessageHook(handle);
 }
 
-TArrowOnButtonEvent::TArrowOnButtonEvent(quint32 key) : QEvent(pf::kButtonArrowKey), key_(key) {}
+TArrowOnButtonEvent::TArrowOnButtonEvent(quint32 key) : QEvent(CM_ARROWONBUTTON), key_(key) {}
 
 namespace {
+
 QPointer<TCmFocusController>& theController() {
   static QPointer<TCmFocusController> instance;
   return instance;
 }
+
+// The controller exists, with its key filter, from the creation of a widget application.
+void createFocusController() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) TCmFocusController::Instance();
+}
+Q_COREAPP_STARTUP_FUNCTION(createFocusController)
+
 }  // namespace
 
 TCmFocusController& TCmFocusController::Instance() {

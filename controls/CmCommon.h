@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the control library: hints, the arrow-on-button message and the
-// process-wide focus controller.
+// Shared pieces of the control library: hints, the common properties of the framework
+// controls, the window messages, the process-wide focus controller and small helpers.
 
 #include "platform/FormMessages.h"
 
@@ -123,7 +123,8 @@ class TArrowOnButtonEvent final : public QEvent {
 class TCmFocusController final : public QObject {
   Q_OBJECT
  public:
-  // The one instance; created on first use with the application object.
+  // The one instance: made with the widget application object (or on first use) and
+  // gone with it.
   static TCmFocusController& Instance();
   // The instance when there is one (it goes with the application object).
   static TCmFocusController* Existing();
