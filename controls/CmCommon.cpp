@@ -5,12 +5,19 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
 
+#include "platform/ExceptionHook.h"
 #include "platform/FormMessages.h"
+#include "platform/FormatSettings.h"
 
 QString GetShortHint(const QString& hint) {
   const qsizetype bar = hint.indexOf(u'|');
@@ -40,6 +47,8 @@ class TCommonProperties::Filter final : public QObject {
   explicit Filter(TCommonProperties& owner) : owner_(owner) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (owner_.hooks_) owner_.runHooks(event);
+    if (event->type() == QEvent::KeyPress)
+      return owner_.escapeToForm(static_cast<QKeyEvent*>(event));
     return false;
   }
 
@@ -75,8 +84,25 @@ void TCommonProperties::runHooks(QEvent* event) {
     if (!hooks_) return;
     const bool registered = std::any_of(hooks_->begin(), hooks_->end(),
                                         [&](const Hook& h) { return h.handle == hook.handle; });
-    if (registered) hook.run(event);
+    // A failing hook goes to the exception handler; the others and the control go on.
+    if (registered) pf::guarded([&] { hook.run(event); });
   }
+}
+
+// A multi-line control keeps Escape for itself; its form gets it afterwards as a dialog
+// key, so the form's cancel button answers it. The control handles the key here and the
+// key then ends, so the form sees it once whether or not the control took it.
+bool TCommonProperties::escapeToForm(QKeyEvent* key) {
+  if (key->key() != Qt::Key_Escape || !control_ || control_->isWindow()) return false;
+  if (!qobject_cast<QPlainTextEdit*>(control_) && !qobject_cast<QTextEdit*>(control_)) return false;
+  const QPointer<QWidget> form = control_->window();
+  static_cast<QObject*>(control_)->event(key);
+  key->accept();
+  if (form) {
+    QKeyEvent dialogKey(QEvent::KeyPress, Qt::Key_Escape, key->modifiers());
+    QCoreApplication::sendEvent(form, &dialogKey);
+  }
+  return true;
 }
 
 TMessageHookHandle AddMessageHook(TCommonProperties& common, TMessageHook hook) {
@@ -87,13 +113,30 @@ void RemoveMessageHook(TCommonProperties& common, TMessageHookHandle handle) {
   common.RemoveMessageHook(handle);
 }
 
-TArrowOnButtonEvent::TArrowOnButtonEvent(quint32 key) : QEvent(pf::kButtonArrowKey), key_(key) {}
+TArrowOnButtonEvent::TArrowOnButtonEvent(quint32 key) : QEvent(CM_ARROWONBUTTON), key_(key) {}
+
+namespace {
+
+QPointer<TCmFocusController>& theController() {
+  static QPointer<TCmFocusController> instance;
+  return instance;
+}
+
+// The controller exists, with its key filter, from the creation of a widget application.
+void createFocusController() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) TCmFocusController::Instance();
+}
+Q_COREAPP_STARTUP_FUNCTION(createFocusController)
+
+}  // namespace
 
 TCmFocusController& TCmFocusController::Instance() {
-  static QPointer<TCmFocusController> instance;
+  QPointer<TCmFocusController>& instance = theController();
   if (!instance) instance = new TCmFocusController;
   return *instance;
 }
+
+TCmFocusController* TCmFocusController::Existing() { return theController(); }
 
 TCmFocusController::TCmFocusController() : QObject(QCoreApplication::instance()) {
   InstallFilter();
@@ -128,7 +171,10 @@ bool TCmFocusController::openMenuByKey(QObject* watched, const QKeyEvent* key) {
   return true;
 }
 
-void TCmFocusController::RegisterStatusBar(TCmStatusBar* bar) { statusBars_.push_back(bar); }
+void TCmFocusController::RegisterStatusBar(TCmStatusBar* bar) {
+  if (std::find(statusBars_.begin(), statusBars_.end(), bar) == statusBars_.end())
+    statusBars_.push_back(bar);
+}
 
 void TCmFocusController::UnregisterStatusBar(TCmStatusBar* bar) {
   statusBars_.erase(std::remove(statusBars_.begin(), statusBars_.end(), bar), statusBars_.end());
@@ -160,4 +206,73 @@ bool TCmFocusController::eventFilter(QObject* watched, QEvent* event) {
   // The key still goes on to the button.
   QCoreApplication::postEvent(button->window(), new TArrowOnButtonEvent(vk));
   return false;
+}
+
+void ShowControlPage(QWidget* control) {
+  for (QWidget* w = control; w && !w->isWindow(); w = w->parentWidget()) {
+    QWidget* stack = w->parentWidget();
+    if (!qobject_cast<QStackedWidget*>(stack)) continue;
+    auto* pages = qobject_cast<QTabWidget*>(stack->parentWidget());
+    const int index = pages ? pages->indexOf(w) : -1;
+    if (index < 0) continue;
+    if (pages->currentIndex() == index) return;
+    if (!pages->isTabVisible(index)) pages->setTabVisible(index, true);
+    pages->setCurrentIndex(index);
+    return;
+  }
+}
+
+QString UniqueComponentName(const QObject* owner, const QString& base) {
+  QSet<QString> taken;
+  if (owner) {
+    for (const QObject* object : owner->findChildren<QObject*>())
+      taken.insert(object->objectName().toLower());
+  }
+  for (int i = 1;; ++i) {
+    QString name = base + QString::number(i);
+    if (!taken.contains(name.toLower())) return name;
+  }
+}
+
+QString RemoveChars(const QString& text, const QString& characters) {
+  QString result;
+  result.reserve(text.size());
+  for (const QChar c : text)
+    if (!characters.contains(c)) result += c;
+  return result;
+}
+
+bool IsFloatText(const QString& text) {
+  const QChar decimal = pf::formatSettings().decimalSeparator;
+  for (const QChar c : text) {
+    const bool allowed = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'E' ||
+                         c == u'e' || c == decimal;
+    if (!allowed) return false;
+  }
+  double value = 0;
+  return pf::parseFloat(QStringView(text).left(63), value);
+}
+
+int ExpandYear(int year, int pivot) {
+  if (year < 0 || year >= 1000) return year;
+  if (year < 10) return year + 2000;
+  if (year < 100) return year + (year > (pivot & 0xFF) ? 1900 : 2000);
+  if (year < 900) return year + 2000;
+  return year + 1000;
+}
+
+quint16 DayOf(const QDate& date) { return date.isValid() ? quint16(date.day()) : 0; }
+quint16 MonthOf(const QDate& date) { return date.isValid() ? quint16(date.month()) : 0; }
+quint16 YearOf(const QDate& date) { return date.isValid() ? quint16(date.year()) : 0; }
+
+QString LeftPart(const QString& text, int n, bool padded) {
+  n = std::max(n, 0);
+  QString part = text.left(n);
+  return padded ? part.leftJustified(n, u' ') : part;
+}
+
+QString RightPart(const QString& text, int n, bool padded) {
+  n = std::max(n, 0);
+  QString part = text.right(n);
+  return padded ? part.rightJustified(n, u' ') : part;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Shared pieces of the control library: hints, the arrow-on-button message and the
-// process-wide focus controller.
+// Shared pieces of the control library: hints, the common properties of the framework
+// controls, the window messages, the process-wide focus controller and small helpers.
 
+#include "platform/FormMessages.h"
+
+#include <QDate>
 #include <QEvent>
 #include <QFlags>
 #include <QObject>
@@ -15,6 +18,12 @@
 class QKeyEvent;
 class QWidget;
 class TCmStatusBar;
+
+// The control library's names of the window messages it sends.
+// Ctrl+Enter command of an edit, also sent by a speed button to its focus control.
+inline const QEvent::Type CM_CTRLENTER = pf::kEditCommand;
+// Posted to the active form when an arrow key is pressed on a focused push button.
+inline const QEvent::Type CM_ARROWONBUTTON = pf::kButtonArrowKey;
 
 // A control's hint is "short|long": the short part is the tool tip, the long part
 // goes to the status bar.
@@ -66,6 +75,7 @@ class TCommonProperties {
     TMessageHook run;
   };
   void runHooks(QEvent* event);
+  bool escapeToForm(QKeyEvent* key);
 
   QWidget* control_;
   TOwnerCommands ownerCommands_ = TOwnerCommand::ocDoControl;
@@ -113,8 +123,11 @@ class TArrowOnButtonEvent final : public QEvent {
 class TCmFocusController final : public QObject {
   Q_OBJECT
  public:
-  // The one instance; created on first use with the application object.
+  // The one instance: made with the widget application object (or on first use) and
+  // gone with it.
   static TCmFocusController& Instance();
+  // The instance when there is one (it goes with the application object).
+  static TCmFocusController* Existing();
 
   void setTracking(bool on);
   bool Tracking() const { return static_cast<bool>(tracking_); }
@@ -122,8 +135,10 @@ class TCmFocusController final : public QObject {
   // Puts the controller's key filter in front of the application's other filters.
   void InstallFilter();
 
+  // Status bars in registration order; the first one on the active form shows hints.
   void RegisterStatusBar(TCmStatusBar* bar);
   void UnregisterStatusBar(TCmStatusBar* bar);
+  const std::vector<TCmStatusBar*>& StatusBars() const { return statusBars_; }
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -135,3 +150,36 @@ class TCmFocusController final : public QObject {
   std::vector<TCmStatusBar*> statusBars_;
   QMetaObject::Connection tracking_;
 };
+
+// Brings forward the tab page that holds the control: walks up to the first window or
+// tab page; a page that is not current is made visible and current (the tab widget's
+// currentChanged runs its change step).
+void ShowControlPage(QWidget* control);
+
+// base + 1, 2, ...: the first such name that no object under the owner bears
+// (compared without regard to case, as component names are).
+QString UniqueComponentName(const QObject* owner, const QString& base);
+
+// The text without any of the given characters.
+QString RemoveChars(const QString& text, const QString& characters);
+
+// Whether the text holds only signs, digits, E or e and the decimal separator of the
+// program's format settings, and its first 63 characters read as a number.
+bool IsFloatText(const QString& text);
+
+// A short year made whole: below 10 in the 2000s; 10-99 in the 1900s when above the
+// pivot's low 8 bits, else in the 2000s; 100-899 plus 2000; 900-999 plus 1000. Other
+// years (1000 and above, negative) stay.
+int ExpandYear(int year, int pivot);
+
+// Day, month and year of a date; 0 for an invalid date.
+quint16 DayOf(const QDate& date);
+quint16 MonthOf(const QDate& date);
+quint16 YearOf(const QDate& date);
+
+// The first n characters of the text; when `padded`, a shorter text gets spaces on the
+// right up to n.
+QString LeftPart(const QString& text, int n, bool padded = false);
+// The last n characters of the text; when `padded`, a shorter text gets spaces on the
+// left up to n.
+QString RightPart(const QString& text, int n, bool padded = false);

@@ -1,10 +1,9 @@
 #include "CmStatusBar.h"
 
-#include "CmCommon.h"
-
 #include <QLabel>
 
-TCmStatusBar::TCmStatusBar(QWidget* parent) : QStatusBar(parent), simple_(new QLabel(this)) {
+TCmStatusBar::TCmStatusBar(QWidget* parent)
+    : QStatusBar(parent), commonProperties_(this), simple_(new QLabel(this)) {
   setSizeGripEnabled(false);
   simple_->setObjectName(QStringLiteral("SimpleText"));
   simple_->hide();
@@ -12,7 +11,10 @@ TCmStatusBar::TCmStatusBar(QWidget* parent) : QStatusBar(parent), simple_(new QL
   TCmFocusController::Instance().RegisterStatusBar(this);
 }
 
-TCmStatusBar::~TCmStatusBar() { TCmFocusController::Instance().UnregisterStatusBar(this); }
+TCmStatusBar::~TCmStatusBar() {
+  if (TCmFocusController* controller = TCmFocusController::Existing())
+    controller->UnregisterStatusBar(this);
+}
 
 int TCmStatusBar::AddPanel(int width, const QString& text) {
   if (!panels_.empty()) {
