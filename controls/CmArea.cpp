@@ -1,5 +1,7 @@
 #include "CmArea.h"
 
+#include "CmCommon.h"
+
 #include "platform/ExceptionHook.h"
 
 #include <QAbstractScrollArea>
@@ -9,7 +11,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QTextEdit>
 
 namespace {
@@ -78,23 +79,6 @@ void switchControl(QWidget* w, TOwnerCommands commands, bool active, pf::DataSet
 bool hasChildControls(const QWidget* w) {
   for (const QObject* child : w->children())
     if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow()) return true;
-  return false;
-}
-
-// The tab page that holds `control`, brought forward when it is not its page
-// control's active page. Whether a page was turned.
-bool bringPageForward(QWidget* control) {
-  for (QWidget* w = control; w && !w->isWindow(); w = w->parentWidget()) {
-    auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
-    auto* pages = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-    const int index = pages ? pages->indexOf(w) : -1;
-    if (index < 0) continue;
-    if (pages->currentIndex() == index) return false;
-    if (!pages->isTabVisible(index)) pages->setTabVisible(index, true);
-    pages->setCurrentIndex(index);
-    w->raise();
-    return true;
-  }
   return false;
 }
 
@@ -253,7 +237,7 @@ void TCmPageArea::fieldFocusRequested(pf::Field* field) {
     const auto* bound = dynamic_cast<const FieldControlLink*>(link);
     if (bound && bound->Field() == field && bound->Control()) control = bound->Control();
   }
-  if (!control || !bringPageForward(control)) return;
+  if (!control || !ShowControlPage(control)) return;
   // A field link that came before this one could not focus its hidden control.
   if (canTakeFocus(control) && control->window()->isVisible())
     control->setFocus(Qt::OtherFocusReason);

@@ -208,18 +208,20 @@ bool TCmFocusController::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void ShowControlPage(QWidget* control) {
+bool ShowControlPage(QWidget* control) {
   for (QWidget* w = control; w && !w->isWindow(); w = w->parentWidget()) {
     QWidget* stack = w->parentWidget();
     if (!qobject_cast<QStackedWidget*>(stack)) continue;
     auto* pages = qobject_cast<QTabWidget*>(stack->parentWidget());
     const int index = pages ? pages->indexOf(w) : -1;
     if (index < 0) continue;
-    if (pages->currentIndex() == index) return;
+    if (pages->currentIndex() == index) return false;
     if (!pages->isTabVisible(index)) pages->setTabVisible(index, true);
     pages->setCurrentIndex(index);
-    return;
+    w->raise();
+    return true;
   }
+  return false;
 }
 
 QString UniqueComponentName(const QObject* owner, const QString& base) {

@@ -153,8 +153,8 @@ class TCmFocusController final : public QObject {
 
 // Brings forward the tab page that holds the control: walks up to the first window or
 // tab page; a page that is not current is made visible and current (the tab widget's
-// currentChanged runs its change step).
-void ShowControlPage(QWidget* control);
+// currentChanged runs its change step). Whether a page was turned.
+bool ShowControlPage(QWidget* control);
 
 // base + 1, 2, ...: the first such name that no object under the owner bears
 // (compared without regard to case, as component names are).
