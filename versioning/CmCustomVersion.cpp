@@ -9,6 +9,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/Sql.h"
 
 namespace {
 
@@ -36,6 +37,29 @@ const TVersionRow* findRow(const std::vector<TVersionRow>& rows, const QString& 
     if (r.Script == name) return &r;
   return nullptr;
 }
+
+// A table whose creation was cut off while it committed (the process killed inside the
+// commit) leaves its pages listed under a relation id that no table has, and the next new
+// table gets that same id: its index can then never be made ("cannot create index ...").
+// A table made and dropped again takes the id, and its drop clears every page listed under
+// it (the dead table's few pages stay allocated, unused). Such a table left by a repair
+// that was itself cut off goes first.
+const char kFreeDeadTableIds[] = R"(execute block as
+  declare N integer = 0;
+begin
+  if (exists(select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'VERSAO_ID_LIVRE')) then
+    execute statement 'drop table VERSAO_ID_LIVRE' with autonomous transaction;
+  while (N < 16 and exists(
+           select 1 from RDB$PAGES P
+            where P.RDB$RELATION_ID >= (select D.RDB$RELATION_ID from RDB$DATABASE D)
+              and not exists(select 1 from RDB$RELATIONS R
+                              where R.RDB$RELATION_ID = P.RDB$RELATION_ID))) do
+  begin
+    execute statement 'create table VERSAO_ID_LIVRE (ID integer)' with autonomous transaction;
+    execute statement 'drop table VERSAO_ID_LIVRE' with autonomous transaction;
+    N = N + 1;
+  end
+end)";
 
 }  // namespace
 
@@ -134,6 +158,7 @@ std::vector<TVersionRow> TClsCustomVersion::ReadVersionRows(const QString& Datab
 void TClsCustomVersion::RunScript(const TVersion& version, bool reconnect) {
   if (reconnect) database_->close();
   if (!database_->connected()) database_->open();
+  FreeDeadTableIds();
   ibsqlObj_->setAutoDDL(true);
   ibsqlObj_->setDefaultTransIDX(findByName(*database_, QStringLiteral("DefaultTrans")));
   ibsqlObj_->setDDLTransIDX(findByName(*database_, QStringLiteral("DDLTrans")));
@@ -142,6 +167,17 @@ void TClsCustomVersion::RunScript(const TVersion& version, bool reconnect) {
   ibsqlObj_->Execute();
   if (defaultTrans_->inTransaction()) defaultTrans_->commit();
   if (ddlTrans_->inTransaction()) ddlTrans_->commit();
+}
+
+void TClsCustomVersion::FreeDeadTableIds() {
+  pf::Sql repair;
+  repair.setDatabase(database_);
+  repair.setTransaction(defaultTrans_);
+  repair.setSql(QString::fromLatin1(kFreeDeadTableIds));
+  if (!defaultTrans_->inTransaction()) defaultTrans_->startTransaction();
+  repair.execQuery();
+  repair.close();
+  defaultTrans_->commit();
 }
 
 bool TClsCustomVersion::RunAllScripts(const QString& DatabaseName) {

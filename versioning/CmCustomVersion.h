@@ -76,6 +76,8 @@ class TClsCustomVersion : public QObject {
 
  protected:
   void RunScript(const TVersion& version, bool reconnect);
+  // Frees what tables whose creation was cut off left behind, before a script runs.
+  void FreeDeadTableIds();
 
  private:
   void useDatabase(const QString& name);

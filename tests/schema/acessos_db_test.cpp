@@ -189,11 +189,9 @@ QString copyFile(const QString& from, const QString& to) {
 }  // namespace
 
 // The tool is killed while it upgrades from 1.00, after a given number of statements
-// have started; the next run must finish and leave what an uninterrupted run leaves.
-// Disabled until mended: a kill while "create table USUARIO_LOG" commits can leave its
-// primary key's index behind, and the next run then fails with "cannot create index
-// PK_USUARIO_LOG" (seen once in about ten runs).
-TEST(AcessosDb, DISABLED_KilledUpgradeFinishesOnTheNextRun) {
+// have started; the next run must finish and leave what an uninterrupted run leaves
+// (the snapshot also shows pages left under a relation id that no table has).
+TEST(AcessosDb, KilledUpgradeFinishesOnTheNextRun) {
   testing_support::TempDatabase tmp;
   testing_support::setForcedWrites(tmp.name(), false);
   {

@@ -122,6 +122,14 @@ QStringList catalogue(pf::Database& db) {
                                  "where coalesce(rdb$system_flag, 0) = 0 order by 1"))
     out << QStringLiteral("GENERATOR ") + g;
 
+  // Pages kept under a relation id that no table has: what a table whose creation was
+  // cut off inside its commit leaves behind.
+  for (const QString& id : column(db,
+                                  "select distinct p.rdb$relation_id from rdb$pages p "
+                                  "where not exists(select 1 from rdb$relations r "
+                                  "where r.rdb$relation_id = p.rdb$relation_id) order by 1"))
+    out << QStringLiteral("PAGES of no table, relation id ") + id;
+
   each(db,
        "select trim(rdb$trigger_name), trim(rdb$relation_name), rdb$trigger_type, "
        "rdb$trigger_sequence, coalesce(rdb$trigger_inactive, 0) from rdb$triggers "

@@ -14,8 +14,8 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace schema_test {
 
 // "TABLE T: A integer not null, B varchar(10)", "INDEX ...", "CONSTRAINT ...",
-// "GENERATOR ...", "TRIGGER ...", "PROCEDURE ...", "FUNCTION ...", "EXCEPTION ...";
-// sorted by kind.
+// "GENERATOR ...", "PAGES of no table ...", "TRIGGER ...", "PROCEDURE ...", "FUNCTION ...",
+// "EXCEPTION ..."; sorted by kind.
 QStringList catalogue(pf::Database& db);
 
 // Every row of every table as "TABLE|value|value|...", then each generator's value.

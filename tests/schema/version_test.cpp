@@ -22,10 +22,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <stdexcept>
+
+#include <unistd.h>
 
 using schema_test::catalogue;
 using schema_test::column;
@@ -900,6 +904,86 @@ TEST_F(InterruptedUpgrade, NextRunFinishesFromEveryStatement) {
     }
   }
   std::printf("%d interrupted runs in %.1f s\n", runs, clock.elapsed() / 1000.0);
+}
+
+namespace {
+
+// CPU seconds a process has used so far, from /proc; -1 once it is gone.
+double cpuSeconds(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+  const QByteArray text = stat.readAll();
+  const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+  if (f.size() < 13) return -1;
+  return (f[11].toDouble() + f[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+// A process killed while DDL commits leaves what the engine wrote outside the transaction.
+// A new table's pages stay under the relation id that the next new table then gets, and
+// that table's index can never be made ("cannot create index"); an index being built
+// keeps its slot on its table. The cut is made for real: isql-fb commits the DDL with an
+// index whose expression never returns, and is killed while it spins. The next upgrade
+// must finish and leave what an uninterrupted one leaves.
+TEST_F(InterruptedUpgrade, DdlCutOffInsideItsCommitLeavesNothingBehind) {
+  const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+  if (isql.isEmpty()) GTEST_SKIP() << "isql-fb not found";
+  struct Case {
+    int level;            // levels_[level] is cut
+    const char* spinsOn;  // the table whose index spins
+    bool newTable;        // a new table commits with it
+  };
+  // Next come: 1.02 CLIENTE_01 on CLIENTE, 1.05 USUARIO_LOG, 1.07 ROTINA, 1.08 an index
+  // and a foreign key on CLIENTE.
+  const Case cases[] = {
+      {2, "CLIENTE", false}, {5, "VERSAO", true}, {7, "VERSAO", true}, {8, "CLIENTE", false}};
+  const Snapshot expected = snapshot(levels_[kVersions]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("from level %1").arg(levelOf(levels_[c.level])).toStdString());
+    const QString work = copy(levels_[c.level], "work.fdb");
+    exec(work, {"create function VERSAO_GIRA (V integer) returns integer as "
+                "begin while (1 = 1) do begin end return V; end"});
+    QProcess cut;
+    cut.start(isql,
+              {"-q", "-user", "SYSDBA", "-password", testing_support::sysdbaPassword(), work});
+    ASSERT_TRUE(cut.waitForStarted());
+    cut.write("set autoddl off;\n");
+    if (c.newTable)
+      cut.write(
+          "create table CORTADA (ID integer not null, "
+          "constraint PK_CORTADA primary key (ID));\n");
+    cut.write(QStringLiteral("create index IX_GIRA on %1 computed by (VERSAO_GIRA(ID));\n"
+                             "commit;\n")
+                  .arg(c.spinsOn)
+                  .toLatin1());
+    cut.closeWriteChannel();
+    // Starting and attaching take a fraction of this; the rest is the spinning commit.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cpuSeconds(cut.processId()) >= 0.3; }, 60000))
+        << cut.readAll().toStdString();
+    cut.kill();
+    ASSERT_TRUE(cut.waitForFinished(30000));
+    exec(work, {"drop function VERSAO_GIRA"});
+    if (c.newTable) {
+      pf::Database db;
+      db.setDatabaseName(work);
+      db.setParams({"user_name=SYSDBA", "password=" + testing_support::sysdbaPassword()});
+      db.open();
+      ASSERT_EQ(catalogue(db).filter(QStringLiteral("PAGES of no table")).size(), 1)
+          << "the cut left no pages behind";
+    }
+
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(kUpdated);
+    Consent consent;
+    TdmUserVersion again;
+    again.setUpgradeConsent(&consent);
+    ASSERT_TRUE(again.CheckVersion(work)) << again.LastError().toStdString();
+    const Snapshot actual = snapshot(work);
+    EXPECT_EQ(actual.catalogue, expected.catalogue);
+    EXPECT_EQ(actual.rows, expected.rows);
+  }
 }
 
 TEST(CreateNewDatabase, OnTheServer) {
