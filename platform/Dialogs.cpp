@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -115,6 +116,10 @@ void error(const QString& text, const QString& title) {
 
 int execModal(QDialog& dialog) { return dialogs().execDialog(dialog); }
 
+QString DialogService::saveFileName(const SaveFileRequest&) { return {}; }
+
+QString askSaveFileName(const SaveFileRequest& request) { return dialogs().saveFileName(request); }
+
 MsgButton QtDialogService::message(const MessageRequest& request) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(request.title);
@@ -136,5 +141,10 @@ MsgButton QtDialogService::message(const MessageRequest& request) {
 }
 
 int QtDialogService::execDialog(QDialog& dialog) { return dialog.exec(); }
+
+QString QtDialogService::saveFileName(const SaveFileRequest& request) {
+  return QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title, request.fileName,
+                                      request.filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}
 
 }  // namespace pf

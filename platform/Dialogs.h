@@ -28,6 +28,13 @@ struct MessageRequest {
   MsgButton preselected() const;
 };
 
+// The save-file dialog: the name the user chooses for a file to write.
+struct SaveFileRequest {
+  QString title;     // empty: the platform's own
+  QString filter;    // as in "Planilhas (*.xls)"; several separated by ";;"
+  QString fileName;  // proposed name or folder; empty: the current folder
+};
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
@@ -35,6 +42,9 @@ class DialogService {
   virtual MsgButton message(const MessageRequest& request) = 0;
   // Runs a modal dialog and answers its result code.
   virtual int execDialog(QDialog& dialog) = 0;
+  // Asks for the name of a file to write; empty when the user cancels. The dialog does
+  // not ask about overwriting: the caller does. Without a dialog, nothing is chosen.
+  virtual QString saveFileName(const SaveFileRequest& request);
 };
 
 DialogService& dialogs();
@@ -57,12 +67,14 @@ bool confirmDefaultNo(const QString& text, MsgIcon icon = MsgIcon::Question,
 void warning(const QString& text, const QString& title = QStringLiteral("Aviso"));
 void error(const QString& text, const QString& title = QString());
 int execModal(QDialog& dialog);
+QString askSaveFileName(const SaveFileRequest& request);
 
 // The Qt implementation.
 class QtDialogService final : public DialogService {
  public:
   MsgButton message(const MessageRequest& request) override;
   int execDialog(QDialog& dialog) override;
+  QString saveFileName(const SaveFileRequest& request) override;
 };
 
 }  // namespace pf

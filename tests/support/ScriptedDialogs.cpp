@@ -8,25 +8,31 @@ ScriptedDialogs::ScriptedDialogs() { pf::setDialogService(this); }
 
 ScriptedDialogs::~ScriptedDialogs() {
   pf::setDialogService(nullptr);
+  static const char* const kindNames[] = {"message", "dialog", "save-file dialog"};
   for (const Step& s : script_)
-    ADD_FAILURE() << "expected " << (s.isDialog ? "dialog " : "message ") << s.match.toStdString()
-                  << " was never shown";
+    ADD_FAILURE() << "expected " << kindNames[static_cast<int>(s.kind)] << " "
+                  << s.match.toStdString() << " was never shown";
 }
 
 ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textPart, pf::MsgButton answer) {
-  script_.push_back({false, textPart, answer, {}});
+  script_.push_back({Kind::Message, textPart, answer, {}});
   return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectQuestion(const QString& textPart, pf::MsgButton answer,
                                                  pf::MsgIcon icon, pf::MsgButton preselected) {
-  script_.push_back({false, textPart, answer, {}, std::pair(icon, preselected)});
+  script_.push_back({Kind::Message, textPart, answer, {}, std::pair(icon, preselected)});
   return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectDialog(const QString& objectName,
                                                std::function<int(QDialog&)> drive) {
-  script_.push_back({true, objectName, pf::MsgButton::None, std::move(drive)});
+  script_.push_back({Kind::Dialog, objectName, pf::MsgButton::None, std::move(drive)});
+  return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& fileName) {
+  script_.push_back({Kind::SaveFile, fileName, pf::MsgButton::None, {}});
   return *this;
 }
 
@@ -38,7 +44,7 @@ QStringList ScriptedDialogs::shownTexts() const {
 
 pf::MsgButton ScriptedDialogs::message(const pf::MessageRequest& request) {
   shown_.push_back(request);
-  if (script_.empty() || script_.front().isDialog) {
+  if (script_.empty() || script_.front().kind != Kind::Message) {
     ADD_FAILURE() << "unexpected message: " << request.text.toStdString();
     return pf::MsgButton::Cancel;
   }
@@ -59,7 +65,7 @@ pf::MsgButton ScriptedDialogs::message(const pf::MessageRequest& request) {
 }
 
 int ScriptedDialogs::execDialog(QDialog& dialog) {
-  if (script_.empty() || !script_.front().isDialog) {
+  if (script_.empty() || script_.front().kind != Kind::Dialog) {
     ADD_FAILURE() << "unexpected dialog: " << dialog.objectName().toStdString();
     return QDialog::Rejected;
   }
@@ -69,6 +75,17 @@ int ScriptedDialogs::execDialog(QDialog& dialog) {
     ADD_FAILURE() << "dialog " << dialog.objectName().toStdString() << " shown instead of "
                   << step.match.toStdString();
   return step.drive ? step.drive(dialog) : QDialog::Rejected;
+}
+
+QString ScriptedDialogs::saveFileName(const pf::SaveFileRequest& request) {
+  saveRequests_.push_back(request);
+  if (script_.empty() || script_.front().kind != Kind::SaveFile) {
+    ADD_FAILURE() << "unexpected save-file dialog";
+    return {};
+  }
+  const QString answer = script_.front().match;
+  script_.pop_front();
+  return answer;
 }
 
 }  // namespace testing_support

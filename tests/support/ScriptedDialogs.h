@@ -28,6 +28,10 @@ class ScriptedDialogs final : public pf::DialogService {
   // The next modal dialog must have this object name (empty: any); `drive` runs
   // instead of exec() and answers the result code.
   ScriptedDialogs& expectDialog(const QString& objectName, std::function<int(QDialog&)> drive);
+  // The next dialog must be a save-file dialog, answered with `fileName` (empty: cancelled).
+  ScriptedDialogs& expectSaveFile(const QString& fileName);
+
+  const std::vector<pf::SaveFileRequest>& saveRequests() const { return saveRequests_; }
 
   const std::vector<pf::MessageRequest>& shown() const { return shown_; }
   QStringList shownTexts() const;
@@ -35,10 +39,12 @@ class ScriptedDialogs final : public pf::DialogService {
 
   pf::MsgButton message(const pf::MessageRequest& request) override;
   int execDialog(QDialog& dialog) override;
+  QString saveFileName(const pf::SaveFileRequest& request) override;
 
  private:
+  enum class Kind { Message, Dialog, SaveFile };
   struct Step {
-    bool isDialog;
+    Kind kind;
     QString match;
     pf::MsgButton answer;
     std::function<int(QDialog&)> drive;
@@ -46,6 +52,7 @@ class ScriptedDialogs final : public pf::DialogService {
   };
   std::deque<Step> script_;
   std::vector<pf::MessageRequest> shown_;
+  std::vector<pf::SaveFileRequest> saveRequests_;
 };
 
 }  // namespace testing_support
