@@ -1,6 +1,12 @@
-// Grabs the framework's plain controls, enabled, disabled and focused, to a PNG file.
+// Grabs the framework's controls, enabled, disabled and focused, to PNG files.
+#include "ControlsFixture.h"
 #include "controls/CmBevel.h"
+#include "controls/CmCheckBox.h"
 #include "controls/CmCommon.h"
+#include "controls/CmDBMemo.h"
+#include "controls/CmItemWrappers.h"
+#include "controls/CmListView.h"
+#include "controls/CmPanel.h"
 #include "controls/CmRadioGroup.h"
 #include "controls/CmStatusBar.h"
 #include "controls/CmThinWrappers.h"
@@ -13,6 +19,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QTest>
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -74,5 +81,73 @@ TEST(Screenshots, PlainControls) {
   focused->setFocus();
   QCoreApplication::processEvents();
   const QString file = QDir(folder).filePath(QStringLiteral("plain_controls.png"));
+  ASSERT_TRUE(form.grab().save(file)) << file.toStdString();
+}
+
+namespace {
+
+using DataShots = controls_test::ControlsFixture;
+
+// One column of the bound and list controls in one state.
+void addDataColumn(QGridLayout* grid, int column, const QString& state, bool enabled,
+                   pf::DataSource* users) {
+  grid->addWidget(new QLabel(state), 0, column);
+  auto* supervisor = new TCmCheckBox;
+  supervisor->setObjectName(QStringLiteral("chbSupervisor%1").arg(column));
+  supervisor->setDataSource(users);
+  supervisor->setDataField(QStringLiteral("SUPERVISOR"));
+  supervisor->setText(QStringLiteral("Supervisor"));
+  grid->addWidget(supervisor, 1, column);
+  auto* name = new TCmPanel;
+  name->setDataSource(users);
+  name->setDataField(QStringLiteral("PRIMEIRO_NOME"));
+  grid->addWidget(name, 2, column);
+  auto* notes = new TCmDBMemo;
+  notes->setObjectName(QStringLiteral("mmObservacao%1").arg(column));
+  notes->setDataSource(users);
+  notes->setDataField(QStringLiteral("OBSERVACAO"));
+  notes->setFixedHeight(48);
+  grid->addWidget(notes, 3, column);
+  auto* list = new TCmListView;
+  list->AddColumn(QStringLiteral("Usuário"), 80);
+  list->AddColumn(QStringLiteral("Nome"), 90);
+  list->AddItem(QStringLiteral("ADMIN"), {QStringLiteral("Ana Alves")});
+  list->AddItem(QStringLiteral("JOÃO"), {QStringLiteral("João Gonçalves")});
+  list->setFixedHeight(70);
+  grid->addWidget(list, 4, column);
+  auto* box = new TCmListBox;
+  box->addItems({QStringLiteral("Acessos"), QStringLiteral("Financeiro")});
+  box->setFixedHeight(44);
+  grid->addWidget(box, 5, column);
+  auto* tree = new TCmTreeView;
+  auto* root = new QTreeWidgetItem(tree, {QStringLiteral("ADMIN")});
+  new QTreeWidgetItem(root, {QStringLiteral("SUP1")});
+  tree->expandAll();
+  tree->setFixedHeight(50);
+  grid->addWidget(tree, 6, column);
+  for (QWidget* w : {static_cast<QWidget*>(supervisor), static_cast<QWidget*>(name),
+                     static_cast<QWidget*>(notes), static_cast<QWidget*>(list),
+                     static_cast<QWidget*>(box), static_cast<QWidget*>(tree)})
+    w->setEnabled(enabled);
+}
+
+}  // namespace
+
+TEST_F(DataShots, DataControls) {
+  const QString folder = qEnvironmentVariable("ACESSOS_SHOTS");
+  users->open();
+  TClsHintForm form;
+  form.setCaption(QStringLiteral("Controles ligados a campos"));
+  auto* grid = new QGridLayout(form.ClientArea());
+  addDataColumn(grid, 0, QStringLiteral("Habilitados"), true, &usersSource);
+  addDataColumn(grid, 1, QStringLiteral("Desabilitados"), false, &usersSource);
+  addDataColumn(grid, 2, QStringLiteral("Com o foco"), true, &usersSource);
+  form.resize(640, 460);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QApplication::setActiveWindow(&form);
+  form.findChild<TCmDBMemo*>(QStringLiteral("mmObservacao2"))->setFocus();
+  QCoreApplication::processEvents();
+  const QString file = QDir(folder).filePath(QStringLiteral("data_controls.png"));
   ASSERT_TRUE(form.grab().save(file)) << file.toStdString();
 }
