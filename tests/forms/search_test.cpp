@@ -165,6 +165,10 @@ TEST_F(Search, LocateEdgeCasesOfTheDataSet) {
   EXPECT_THROW(LocateNext(ds_, "APELIDO", "X", kBoth, wrapped), pf::Error);
   EXPECT_FALSE(ds_.controlsDisabled());
 
+  // Fewer values than fields.
+  EXPECT_THROW(LocateNext(ds_, "NOME;CIDADE", QVariantList{"A"}, kBoth, wrapped), pf::Error);
+  EXPECT_FALSE(ds_.controlsDisabled());
+
   // Nothing to search.
   openOn("select * from PESSOA where ID < 0");
   wrapped = true;
@@ -292,6 +296,13 @@ TEST_F(Search, FilterTextHasTheExactBlanks) {
   filters.Add(filters.IndexOf("NASC"), fkRange, {"", "31/12/1985"});
   ScriptedDialogs dialogs;
   dialogs.expectMessage("Data inválida");
+  EXPECT_THROW(filters.FilterText(select), pf::Abort);
+
+  // So does a contains filter on a number: its pattern is no integer.
+  filters.Clear();
+  filters.Attach(&ds_);
+  filters.Add(filters.IndexOf("ID"), fkContains, {"5"});
+  dialogs.expectMessage("Valor inválido");
   EXPECT_THROW(filters.FilterText(select), pf::Abort);
 }
 
