@@ -279,3 +279,46 @@ QString TSqlSearchFilters::FilterText(const QString& selectText) const {
 QString TSqlSearchFilters::FilteredSelect(const QString& selectText) const {
   return SelectWithConditions(selectText, FilterText(selectText));
 }
+
+// ---- the search window's helpers ---------------------------------------------
+
+bool SearchRequest(QStringList& cells, const QStringList& columnFields, QString& fieldNames,
+                   QVariant& values) {
+  QStringList fields;
+  QVariantList texts;
+  for (qsizetype i = 0; i < cells.size(); ++i) {
+    cells[i] = cells[i].trimmed();
+    if (cells[i].isEmpty()) continue;
+    fields << columnFields.at(i);
+    texts << cells[i];
+  }
+  if (fields.isEmpty()) return false;
+  fieldNames = fields.join(u';');
+  values = texts.size() == 1 ? texts.first() : QVariant(texts);
+  return true;
+}
+
+QList<bool> HighlightedCharacters(const QString& text, const QString& typed) {
+  QList<bool> bold(text.size(), false);
+  if (typed.isEmpty()) return bold;
+  for (qsizetype at = text.indexOf(typed, 0, Qt::CaseInsensitive); at >= 0;
+       at = text.indexOf(typed, at + 1, Qt::CaseInsensitive))
+    for (qsizetype i = at; i < at + typed.size(); ++i) bold[i] = true;
+  return bold;
+}
+
+TFieldListSpec ParseFieldList(const QString& text) {
+  TFieldListSpec spec;
+  QString list = text.trimmed();
+  if (list.isEmpty()) return spec;
+  spec.ExcludeMode = list.startsWith(u'@');
+  if (spec.ExcludeMode) list.remove(0, 1);
+  spec.Fields = list.split(u';');
+  if (!spec.Fields.isEmpty() && spec.Fields.last().isEmpty()) spec.Fields.removeLast();
+  return spec;
+}
+
+bool FieldListShows(const TFieldListSpec& spec, const QString& fieldName, bool visible) {
+  if (spec.Fields.isEmpty()) return visible;
+  return spec.Fields.contains(fieldName, Qt::CaseInsensitive) != spec.ExcludeMode;
+}

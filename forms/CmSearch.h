@@ -97,3 +97,23 @@ QString SelectWherePart(const QString& selectText);
 QString SelectColumnExpression(const QString& selectText, const QString& fieldName);
 // Joins conditions into the select text after its WHERE part (or as a new one).
 QString SelectWithConditions(const QString& selectText, const QString& filterText);
+
+// The input row of the search window: trims every typed cell in place and gives the
+// fields (";"-joined) and values (one text, or a list in column order) to search for.
+// False when every cell is empty. `columnFields` holds the field of each input column.
+bool SearchRequest(QStringList& cells, const QStringList& columnFields, QString& fieldNames,
+                   QVariant& values);
+
+// Which characters of `text` lie in an occurrence of `typed`, letter case aside;
+// overlapping occurrences included. Empty `typed`: none.
+QList<bool> HighlightedCharacters(const QString& text, const QString& typed);
+
+// The field list of the find windows: names separated by ";", all but those named when
+// it starts with "@".
+struct TFieldListSpec {
+  QStringList Fields;
+  bool ExcludeMode = false;
+};
+TFieldListSpec ParseFieldList(const QString& text);
+// Whether a column shows its field: `visible` while the list is empty.
+bool FieldListShows(const TFieldListSpec& spec, const QString& fieldName, bool visible);

@@ -359,3 +359,59 @@ TEST_F(Search, QuotedValuesStayLiterals) {
 }
 
 }  // namespace
+
+// ---- the search window's helpers --------------------------------------------
+
+namespace {
+
+TEST(SearchInput, TypedCellsBecomeFieldsAndValues) {
+  const QStringList columns{"ID", "NOME", "CIDADE"};
+  QString fields;
+  QVariant values;
+  QStringList cells{"  ", "", "\t"};
+  EXPECT_FALSE(SearchRequest(cells, columns, fields, values));
+  EXPECT_EQ(cells, QStringList({"", "", ""}));
+
+  cells = QStringList{"", " ana ", ""};
+  ASSERT_TRUE(SearchRequest(cells, columns, fields, values));
+  EXPECT_EQ(fields, "NOME");
+  EXPECT_EQ(values, QVariant("ana"));
+  EXPECT_EQ(cells[1], "ana");
+
+  cells = QStringList{"3 ", "", " RIO"};
+  ASSERT_TRUE(SearchRequest(cells, columns, fields, values));
+  EXPECT_EQ(fields, "ID;CIDADE");
+  EXPECT_EQ(values, QVariant(QVariantList{"3", "RIO"}));
+}
+
+TEST(SearchInput, HighlightCoversEveryOccurrence) {
+  const auto marks = [](const QString& text, const QString& typed) {
+    QString out;
+    for (bool b : HighlightedCharacters(text, typed)) out += b ? u'^' : u'.';
+    return out;
+  };
+  EXPECT_EQ(marks("Ana Banana", "ana"), "^^^..^^^^^");  // overlapping: "anana"
+  EXPECT_EQ(marks("Ana", ""), "...");
+  EXPECT_EQ(marks("Ana", "xana"), "...");
+  EXPECT_EQ(marks("", "a"), "");
+}
+
+TEST(SearchInput, FieldListNamesOrExcludesColumns) {
+  struct {
+    const char* list;
+    const char* shown;  // of ID NOME CPF EMAIL, all visible before
+  } const cases[] = {
+      {"", "ID NOME CPF EMAIL"}, {"   ", "ID NOME CPF EMAIL"}, {"NOME;CPF", "NOME CPF"},
+      {"@NOME;CPF", "ID EMAIL"}, {" @nome;cpf; ", "ID EMAIL"}, {"email;", "EMAIL"},
+  };
+  for (const auto& c : cases) {
+    const TFieldListSpec spec = ParseFieldList(c.list);
+    QStringList shown;
+    for (const char* name : {"ID", "NOME", "CPF", "EMAIL"})
+      if (FieldListShows(spec, name, true)) shown << name;
+    EXPECT_EQ(shown.join(u' '), QString(c.shown)) << c.list;
+  }
+  EXPECT_FALSE(FieldListShows(ParseFieldList(""), "ID", false));
+}
+
+}  // namespace
