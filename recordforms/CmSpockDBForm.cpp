@@ -43,7 +43,12 @@ void checkKeyField(TClsSpockDBForm&, QWidget*, QWidget*, bool) {}
 namespace {
 
 constexpr int kRecordChangeMs = 280;
-const QString kLogSavepoint = QStringLiteral("ACESSOS_LOG");
+
+// Forms that share a transaction (a child form and its owner) keep savepoints apart.
+QString newSavepointName() {
+  static int serial = 0;
+  return QStringLiteral("ACESSOS_LOG_%1").arg(++serial);
+}
 
 bool editing(pf::DataSetState state) {
   return state == pf::DataSetState::Edit || state == pf::DataSetState::Insert;
@@ -54,7 +59,7 @@ TCmDataSet* cmDataSet(pf::DataSet* dataSet) { return qobject_cast<TCmDataSet*>(d
 }  // namespace
 
 TClsSpockDBForm::TClsSpockDBForm(QWidget* owner)
-    : TClsSpockForm(owner), CMEVALUATE(new TCmEvaluate(this)) {
+    : TClsSpockForm(owner), CMEVALUATE(new TCmEvaluate(this)), savepointName_(newSavepointName()) {
   CMEVALUATE->setObjectName(QStringLiteral("CMEVALUATE"));
   allowCommitRollBack_ = true;
   recordTimer_ = new TCmTimer(this);
@@ -365,7 +370,7 @@ void TClsSpockDBForm::openLogSavepoint() {
   // Without the form's own transaction the log commits apart from the record anyway.
   if (!transaction || !transaction->inTransaction() || !transaction->defaultDatabase()) return;
   savepointTransaction_ = transaction;
-  runSavepointSql(QStringLiteral("SAVEPOINT ") + kLogSavepoint);
+  runSavepointSql(QStringLiteral("SAVEPOINT ") + savepointName_);
   savepointOpen_ = true;
 }
 
@@ -373,15 +378,15 @@ void TClsSpockDBForm::releaseLogSavepoint() {
   if (!savepointOpen_) return;
   savepointOpen_ = false;
   if (!savepointTransaction_ || !savepointTransaction_->inTransaction()) return;
-  runSavepointSql(QStringLiteral("RELEASE SAVEPOINT ") + kLogSavepoint + QStringLiteral(" ONLY"));
+  runSavepointSql(QStringLiteral("RELEASE SAVEPOINT ") + savepointName_ + QStringLiteral(" ONLY"));
 }
 
 void TClsSpockDBForm::undoLogSavepoint() {
   if (!savepointOpen_) return;
   savepointOpen_ = false;
   if (!savepointTransaction_ || !savepointTransaction_->inTransaction()) return;
-  runSavepointSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kLogSavepoint);
-  runSavepointSql(QStringLiteral("RELEASE SAVEPOINT ") + kLogSavepoint + QStringLiteral(" ONLY"));
+  runSavepointSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName_);
+  runSavepointSql(QStringLiteral("RELEASE SAVEPOINT ") + savepointName_ + QStringLiteral(" ONLY"));
 }
 
 // ---- record commands ------------------------------------------------------------------

@@ -181,6 +181,7 @@ class TClsSpockDBForm : public TClsSpockForm, public ActiveDataSetOwner {
   bool openingSecondary_ = false;
   bool inBeforePost_ = false;
   bool savepointOpen_ = false;
+  QString savepointName_;
   QPointer<pf::Transaction> savepointTransaction_;
   std::unique_ptr<pf::Sql> savepointSql_;
   QPointer<TClsSpockDBForm> logOwner_;

@@ -69,6 +69,7 @@ class TfrmUnidade final : public TClsCustomDBForm {
   int EditModeEntered = 0;
 
   using TClsSpockDBForm::setDataOpened;
+  using TClsSpockDBForm::setLogOwner;
 
  protected:
   void EnterEditMode() override;

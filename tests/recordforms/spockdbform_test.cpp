@@ -442,6 +442,48 @@ TEST_F(RecordFormTest, EditModeFollowsAreaActive) {
   EXPECT_TRUE(form->mnuAtivaEmpresa->isEnabled());
 }
 
+TEST_F(RecordFormTest, ShowModalOpensTheDataBeforeItsLoop) {
+  ScriptedDialogs dialogs;
+  TfrmUnidade form(module_->dbMain);
+  dialogs.expectDialog("frmCadastroDeUnidades", [&](QDialog&) {
+    EXPECT_TRUE(form.DataOpened());
+    EXPECT_TRUE(form.dsUnidade->active());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Busy(); }));
+    EXPECT_TRUE(form.dsUsuario->active());
+    return int(QDialog::Accepted);
+  });
+  form.ShowModal();
+
+  // An opening that fails raises before the window would be shown.
+  TfrmUnidade broken(module_->dbMain);
+  broken.dsUnidade->setSelectSql(QStringLiteral("select ID from NENHUMA_TABELA"));
+  EXPECT_THROW(broken.ShowModal(), pf::DatabaseError);
+  EXPECT_FALSE(broken.DataOpened());
+}
+
+TEST_F(RecordFormTest, AChildFormLogsUnderItsOwner) {
+  ScriptedDialogs dialogs;
+  auto owner = openForm();
+  owner->dsUnidade->last();  // ID 2
+  auto child = std::make_unique<TfrmUnidade>(module_->dbMain);
+  child->setObjectName(QStringLiteral("frmItens"));
+  child->SetCaptions(QStringLiteral("Item"), QStringLiteral("Itens"), TKelvoGender::gnMale);
+  child->setLogOwner(owner.get());
+  child->setActiveTransaction(owner->ActiveTransaction());
+  child->setAllowCommit_RollBack(false);
+  child->ShowPlaced();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !child->Busy(); }));
+  child->EditRecord();
+  child->dsUnidade->fieldByName("SIGLA")->setAsString(QStringLiteral("M"));
+  child->SaveRecord();
+  owner->CommitWork();
+
+  EXPECT_EQ(
+      committed("select TABLEID || '/' || FORMNAME || '/' || TELA from USUARIO_LOG").toString(),
+      "2/frmCadastroDeUnidades/Cadastro de Unidades");
+  EXPECT_EQ(committed("select SIGLA from UNIDADE where ID = 1").toString(), "M");
+}
+
 TEST(SpockDBFormClass, PublishesItsPropertiesInOrder) {
   const QMetaObject& meta = TClsSpockDBForm::staticMetaObject;
   QStringList names;
