@@ -5,11 +5,13 @@
 #include "platform/Errors.h"
 #include "platform/ExceptionHook.h"
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QAction>
 #include <QApplication>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using recordforms_test::RecordFormTest;
 using recordforms_test::TfrmUnidade;
@@ -222,6 +224,30 @@ TEST_F(RecordFormTest, ACommandWaitsForTheSecondaryDataSets) {
   EXPECT_FALSE(form.dsUsuario->controlsDisabled());
   EXPECT_EQ(form.dsUsuario->transaction(), form.ActiveTransaction());
   EXPECT_EQ(form.State(), pf::DataSetState::Insert);
+}
+
+TEST_F(RecordFormTest, TheUserCannotCloseTheFormWhileACommandWaits) {
+  ScriptedDialogs dialogs;
+  TfrmUnidade form(module_->dbMain);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.ShowPlaced();
+  ASSERT_TRUE(form.Busy());
+  // Ctrl+R ("Sai&r") pressed while the command waits for the secondary datasets.
+  QWindow* window = form.windowHandle();
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, type, Qt::Key_R, Qt::ControlModifier);
+  bool visibleAtNewRecord = false;
+  form.dsUnidade->onNewRecord = [&](pf::DataSet&) { visibleAtNewRecord = form.isVisible(); };
+
+  form.bbtNew1->trigger();
+
+  EXPECT_TRUE(visibleAtNewRecord);
+  EXPECT_EQ(form.State(), pf::DataSetState::Insert);
+  // The key is not lost: it closes the form afterwards.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }));
 }
 
 TEST_F(RecordFormTest, ClosingStoresTheOrderingAndGivesTheDataSetsBack) {
