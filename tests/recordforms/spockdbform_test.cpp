@@ -160,6 +160,17 @@ TEST_F(RecordFormTest, APostOutsideEditModeIsLoggedButNotValidated) {
   EXPECT_EQ(committed(kLogCount).toInt(), 1);
 }
 
+TEST_F(RecordFormTest, TheLogOfAControlsPostThatFailedIsNeverCommitted) {
+  ScriptedDialogs dialogs;
+  auto form = openForm();
+  type(form->edtNome, QStringLiteral("Litro"));  // taken by record 2
+  EXPECT_THROW(form->dsUnidade->next(), pf::DatabaseError);
+  ASSERT_EQ(form->State(), pf::DataSetState::Edit);
+  form->dsUnidade->cancel();
+  form->CommitWork();
+  EXPECT_EQ(committed(kLogCount).toInt(), 0);
+}
+
 TEST_F(RecordFormTest, NewRecordTakesItsIdFromTheTablesGenerator) {
   struct Case {
     const char* name;
