@@ -425,7 +425,10 @@ TEST_F(RecordFormTest, WithoutAConnectionTheFormOpensEmpty) {
   EXPECT_FALSE(form.Busy());
   form.NewRecord();
   EXPECT_EQ(form.State(), pf::DataSetState::Inactive);
+  // Closing counts down nothing it never opened.
   form.close();
+  EXPECT_EQ(form.dsUnidade->OpenCount(), 0);
+  EXPECT_EQ(form.dsUsuario->OpenCount(), 0);
 }
 
 TEST_F(RecordFormTest, WithoutATransactionTheDataOpensOnTheDatabasesOwn) {
