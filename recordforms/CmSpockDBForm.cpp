@@ -101,7 +101,7 @@ void TClsSpockDBForm::setEnabledEvaluate(bool value) {
 void TClsSpockDBForm::RegisterDataSets(const std::vector<pf::DataSet*>& dataSets) {
   for (pf::DataSet* dataSet : dataSets) {
     TCmDataSet* sql = cmDataSet(dataSet);
-    registry_.push_back({dataSet, sql ? sql->transaction() : nullptr, false});
+    registry_.push_back({dataSet, sql ? sql->transaction() : nullptr, 0});
   }
 }
 
@@ -213,7 +213,7 @@ void TClsSpockDBForm::OpenData() {
       if (dataSet->active()) dataSet->close();
       dataSet->setTransaction(activeTransaction_);
       dataSet->OpenCounted();
-      main.OpenedCounted = true;
+      ++main.OpenedCounted;
     }
   } catch (...) {
     // The controls are not left dead behind a failed opening.
@@ -243,7 +243,7 @@ void TClsSpockDBForm::OpenSecondaryDataSets() {
       if (dataSet->active()) dataSet->close();
       dataSet->setTransaction(activeTransaction_);
       dataSet->OpenCounted();
-      entry.OpenedCounted = true;
+      ++entry.OpenedCounted;
     }
   } catch (...) {
     setControlsEnabled(0, true);
@@ -273,8 +273,7 @@ void TClsSpockDBForm::CloseData() {
       if (!dataSet) continue;
       // Only what this form opened is counted down: a dataset it never opened keeps
       // the opens of its other users.
-      if (entry.OpenedCounted) dataSet->CloseCounted();
-      entry.OpenedCounted = false;
+      for (; entry.OpenedCounted > 0; --entry.OpenedCounted) dataSet->CloseCounted();
       const bool stillOpen = dataSet->active();
       dataSet->close();
       dataSet->setTransaction(entry.Transaction);

@@ -46,7 +46,7 @@ class TClsSpockDBForm : public TClsSpockForm, public ActiveDataSetOwner {
   struct TRegisteredDataSet {
     QPointer<pf::DataSet> DataSet;
     QPointer<pf::Transaction> Transaction;
-    bool OpenedCounted = false;  // this form opened it counted
+    int OpenedCounted = 0;  // the counted opens this form made
   };
 
   explicit Q_INVOKABLE TClsSpockDBForm(QWidget* owner = nullptr);

@@ -277,6 +277,10 @@ TEST_F(RecordFormTest, ClosingStoresTheOrderingAndGivesTheDataSetsBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }));
     EXPECT_EQ(shared.transaction(), form->ActiveTransaction());
     EXPECT_EQ(shared.OpenCount(), 2);
+    // Placed again while open (brought forward): opened again, counted again.
+    form->ShowPlaced();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }));
+    EXPECT_EQ(shared.OpenCount(), 3);
     form->setOrderFieldsIndex(index);
 
     form->close();
