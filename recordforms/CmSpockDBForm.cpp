@@ -58,6 +58,10 @@ TCmDataSet* cmDataSet(pf::DataSet* dataSet) { return qobject_cast<TCmDataSet*>(d
 
 }  // namespace
 
+struct TClsSpockDBForm::SavepointStatements {
+  pf::Sql set, release, undo;
+};
+
 TClsSpockDBForm::TClsSpockDBForm(QWidget* owner)
     : TClsSpockForm(owner), CMEVALUATE(new TCmEvaluate(this)), savepointName_(newSavepointName()) {
   CMEVALUATE->setObjectName(QStringLiteral("CMEVALUATE"));
@@ -356,12 +360,18 @@ void TClsSpockDBForm::CheckKeyField(QWidget* keyControl, QWidget* returnControl,
 
 // ---- savepoint of the change log ------------------------------------------------------
 
-void TClsSpockDBForm::runSavepointSql(const QString& text) {
-  if (!savepointSql_) savepointSql_ = std::make_unique<pf::Sql>();
-  savepointSql_->setDatabase(savepointTransaction_->defaultDatabase());
-  savepointSql_->setTransaction(savepointTransaction_);
-  savepointSql_->setSql(text);
-  savepointSql_->execQuery();
+void TClsSpockDBForm::runSavepointSql(pf::Sql SavepointStatements::*statement) {
+  if (!savepointSql_) {
+    savepointSql_ = std::make_unique<SavepointStatements>();
+    savepointSql_->set.setSql(QStringLiteral("SAVEPOINT ") + savepointName_);
+    savepointSql_->release.setSql(QStringLiteral("RELEASE SAVEPOINT ") + savepointName_ +
+                                  QStringLiteral(" ONLY"));
+    savepointSql_->undo.setSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName_);
+  }
+  pf::Sql& sql = (*savepointSql_).*statement;
+  sql.setDatabase(savepointTransaction_->defaultDatabase());
+  sql.setTransaction(savepointTransaction_);
+  sql.execQuery();
 }
 
 void TClsSpockDBForm::openLogSavepoint() {
@@ -369,7 +379,7 @@ void TClsSpockDBForm::openLogSavepoint() {
   // Without the form's own transaction the log commits apart from the record anyway.
   if (!transaction || !transaction->inTransaction() || !transaction->defaultDatabase()) return;
   savepointTransaction_ = transaction;
-  runSavepointSql(QStringLiteral("SAVEPOINT ") + savepointName_);
+  runSavepointSql(&SavepointStatements::set);
   savepointOpen_ = true;
 }
 
@@ -377,15 +387,15 @@ void TClsSpockDBForm::releaseLogSavepoint() {
   if (!savepointOpen_) return;
   savepointOpen_ = false;
   if (!savepointTransaction_ || !savepointTransaction_->inTransaction()) return;
-  runSavepointSql(QStringLiteral("RELEASE SAVEPOINT ") + savepointName_ + QStringLiteral(" ONLY"));
+  runSavepointSql(&SavepointStatements::release);
 }
 
 void TClsSpockDBForm::undoLogSavepoint() {
   if (!savepointOpen_) return;
   savepointOpen_ = false;
   if (!savepointTransaction_ || !savepointTransaction_->inTransaction()) return;
-  runSavepointSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName_);
-  runSavepointSql(QStringLiteral("RELEASE SAVEPOINT ") + savepointName_ + QStringLiteral(" ONLY"));
+  runSavepointSql(&SavepointStatements::undo);
+  runSavepointSql(&SavepointStatements::release);
 }
 
 // ---- record commands ------------------------------------------------------------------

@@ -157,7 +157,9 @@ class TClsSpockDBForm : public TClsSpockForm, public ActiveDataSetOwner {
   void openLogSavepoint();
   void releaseLogSavepoint();
   void undoLogSavepoint();
-  void runSavepointSql(const QString& text);
+  struct SavepointStatements;
+  // Runs one of the savepoint statements, prepared once and kept.
+  void runSavepointSql(pf::Sql SavepointStatements::*statement);
 
   QPointer<pf::DataSource> activeSource_;
   QPointer<pf::DataSet> hooked_;
@@ -183,6 +185,6 @@ class TClsSpockDBForm : public TClsSpockForm, public ActiveDataSetOwner {
   bool savepointOpen_ = false;
   QString savepointName_;
   QPointer<pf::Transaction> savepointTransaction_;
-  std::unique_ptr<pf::Sql> savepointSql_;
+  std::unique_ptr<SavepointStatements> savepointSql_;
   QPointer<TClsSpockDBForm> logOwner_;
 };
