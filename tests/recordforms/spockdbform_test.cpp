@@ -100,13 +100,12 @@ TEST_F(RecordFormTest, TheGateRefusesSilently) {
   struct Case {
     const char* name;
     QString nome, sigla;
-    int windowResult;  // -1: the window must not show
-    bool enabledPost;
+    int windowResult;  // -1: no save, the window must not show
   };
   const Case cases[] = {
-      {"post of a control while saving is off", "Grama", "g", -1, false},
-      {"an error closes the window with Fechar", "", "g", QDialog::Rejected, true},
-      {"a warning answered with No", "Grama", "", QDialog::Rejected, true},
+      {"post of a control while saving is off", "Grama", "g", -1},
+      {"an error closes the window with Fechar", "", "g", QDialog::Rejected},
+      {"a warning answered with No", "Grama", "", QDialog::Rejected},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,8 +123,8 @@ TEST_F(RecordFormTest, TheGateRefusesSilently) {
       });
       keys(form.get(), Qt::Key_G, Qt::ControlModifier);
     } else {
-      // A move posts what a data-aware control changed.
-      form->setEnabledPost(c.enabledPost);
+      // A move posts what a data-aware control changed; EnabledPost is off.
+      ASSERT_FALSE(form->EnabledPost());
       EXPECT_THROW(form->dsUnidade->first(), pf::Abort);
     }
     EXPECT_TRUE(dialogs.shown().empty());
