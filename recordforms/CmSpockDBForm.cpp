@@ -1,6 +1,9 @@
 #include "CmSpockDBForm.h"
 
+#include "CmLogText.h"
+
 #include "controls/CmArea.h"
+#include "controls/CmFieldDataLink.h"
 #include "data/CmDataSet.h"
 #include "data/CmIBSQL.h"
 #include "data/CmSQLGlobals.h"
@@ -18,25 +21,6 @@
 
 #include <algorithm>
 #include <climits>
-
-// ---- change-log texts and key-field check ------------------------------------
-// The one place where the form reaches the change-log texts and the key-field check.
-// Until they are built, a plain text names the kind of change.
-
-namespace {
-
-QString postLogText(TClsSpockDBForm& form) {
-  pf::DataSet* dataSet = form.ActiveDataSet();
-  if (!dataSet) return {};
-  return dataSet->state() == pf::DataSetState::Insert ? QStringLiteral("Registro Inserido")
-                                                      : QStringLiteral("Modificado:");
-}
-
-QString deleteLogText(TClsSpockDBForm&) { return QStringLiteral("Excluído:."); }
-
-void checkKeyField(TClsSpockDBForm&, QWidget*, QWidget*, bool) {}
-
-}  // namespace
 
 // ---- the form -----------------------------------------------------------------
 
@@ -350,12 +334,26 @@ void TClsSpockDBForm::writeLog(const QString& text) {
                        owner->objectName(), text, id);
 }
 
-void TClsSpockDBForm::BuildPostLog(QString& text) { text = postLogText(*this); }
+// A child form (one that logs under its owner) writes the item prefixes.
+void TClsSpockDBForm::BuildPostLog(QString& text) {
+  text = PostLogText(GetActiveDataSet(), logOwner_ != nullptr);
+}
 
-void TClsSpockDBForm::BuildDeleteLog(QString& text) { text = deleteLogText(*this); }
+void TClsSpockDBForm::BuildDeleteLog(QString& text) {
+  text = DeleteLogText(GetActiveDataSet(), logOwner_ != nullptr);
+}
 
 void TClsSpockDBForm::CheckKeyField(QWidget* keyControl, QWidget* returnControl, bool autoPost) {
-  checkKeyField(*this, keyControl, returnControl, autoPost);
+  TKeyFieldForm form;
+  form.ActiveDataSet = GetActiveDataSet();
+  form.GenderCad = GenderCad;
+  form.CaptionSing = CaptionSing;
+  form.CancelRecord = [this] { CancelRecord(); };
+  form.SetAreaActive = [this](bool value) { SetAreaActive(value); };
+  form.SetPrePosted = [this](bool value) { prePosted_ = value; };
+  form.SetEnabledPost = [this](bool value) { enabledPost_ = value; };
+  const TCmFieldDataLink* link = keyControl ? FindFieldDataLink(keyControl) : nullptr;
+  RunKeyFieldCheck(form, keyControl, link ? link->Field() : nullptr, returnControl, autoPost);
 }
 
 // ---- savepoint of the change log ------------------------------------------------------

@@ -71,7 +71,8 @@ TEST_F(RecordFormTest, OneNewUnitTravelsTheWholeSavePath) {
                       "|| '/' || TELA from USUARIO_LOG")
                 .toString(),
             "1/3/3/frmCadastroDeUnidades/Cadastro de Unidades");
-  EXPECT_TRUE(committed("select LOG from USUARIO_LOG").toString().startsWith("Registro Inserido"));
+  EXPECT_EQ(committed("select LOG from USUARIO_LOG").toString(),
+            "Registro Inserido|ID:3>>3|NOME:Quilograma>>Quilograma.");
   EXPECT_TRUE(tr->inTransaction());
   EXPECT_EQ(form->State(), pf::DataSetState::Browse);
   EXPECT_FALSE(form->AreaActive());
@@ -91,7 +92,8 @@ TEST_F(RecordFormTest, AChangeWithoutFindingsIsSavedWithoutTheWindow) {
 
   EXPECT_EQ(committed("select NOME from UNIDADE where ID = 1").toString(), "Metro linear");
   EXPECT_EQ(committed("select TABLEID from USUARIO_LOG").toInt(), 1);
-  EXPECT_TRUE(committed("select LOG from USUARIO_LOG").toString().startsWith("Modificado:"));
+  EXPECT_EQ(committed("select LOG from USUARIO_LOG").toString(),
+            "Modificado:|NOME:Metro>>Metro linear.");
   EXPECT_FALSE(form->AreaActive());
 }
 
@@ -343,9 +345,8 @@ TEST_F(RecordFormTest, DeleteLogsAndCommitsOrTakesTheLogBack) {
   form->dsUnidade->last();
   form->DeleteRecord();
   EXPECT_EQ(committed("select count(*) from UNIDADE").toInt(), 1);
-  EXPECT_TRUE(committed("select TABLEID || ':' || LOG from USUARIO_LOG")
-                  .toString()
-                  .startsWith("2:Excluído:"));
+  EXPECT_EQ(committed("select TABLEID || ':' || LOG from USUARIO_LOG").toString(),
+            "2:Excluído:|ID:2|NOME:Litro|SIGLA:l.");
 
   form->dsUnidade->first();
   EXPECT_THROW(form->DeleteRecord(), pf::DatabaseError);
@@ -522,8 +523,9 @@ TEST_F(RecordFormTest, AChildFormLogsUnderItsOwner) {
   owner->CommitWork();
 
   EXPECT_EQ(
-      committed("select TABLEID || '/' || FORMNAME || '/' || TELA from USUARIO_LOG").toString(),
-      "2/frmCadastroDeUnidades/Cadastro de Unidades");
+      committed("select TABLEID || '/' || FORMNAME || '/' || TELA || '/' || LOG from USUARIO_LOG")
+          .toString(),
+      "2/frmCadastroDeUnidades/Cadastro de Unidades/Item Modificado:|SIGLA:m>>M.");
   EXPECT_EQ(committed("select SIGLA from UNIDADE where ID = 1").toString(), "M");
 }
 
