@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
@@ -85,6 +86,20 @@ void TClsSpockForm::AddShortcutItem(QAction* item) {
   item->setShortcutContext(Qt::WindowShortcut);
   POPUP_SHORTCUT->addAction(item);
   addAction(item);
+}
+
+bool TClsSpockForm::KeyDown(QKeyEvent* event) {
+  // A key reaches the preview only when the focused control claimed it before the
+  // shortcuts were looked at; the form's items still win.
+  const QKeySequence pressed(event->keyCombination().toCombined() & ~Qt::KeypadModifier);
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    for (QAction* item : POPUP_SHORTCUT->actions()) {
+      if (item->isSeparator() || !item->isEnabled() || item->shortcut() != pressed) continue;
+      item->trigger();
+      return true;
+    }
+  }
+  return TClsHintForm::KeyDown(event);
 }
 
 void TClsSpockForm::SetDisableSpock(bool value) {

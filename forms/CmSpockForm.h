@@ -34,6 +34,9 @@ class TClsSpockForm : public TClsHintForm {
   // Adds an item to POPUP_SHORTCUT whose shortcut works anywhere in the form.
   void AddShortcutItem(QAction* item);
 
+  // The shortcut items come before the focused control's own keys (an edit's Ctrl+A).
+  bool KeyDown(QKeyEvent* event) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 

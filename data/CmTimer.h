@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QTimer>
+
+// The framework's name for a timer.
+using TCmTimer = QTimer;
