@@ -138,6 +138,71 @@ QString InvalidFieldTypeMessage(const QString& field, const QString& dataSet,
 }
 
 // ---------------------------------------------------------------------------------------
+// List kind: code and description
+
+namespace {
+
+// The text before the first separator; empty when there is none.
+QString textBefore(QStringView entry, QStringView separator) {
+  const qsizetype at = entry.indexOf(separator);
+  return at < 0 ? QString() : entry.left(at).toString();
+}
+
+qint64 integerOrZero(QStringView text) {
+  qint64 value = 0;
+  return pf::parseInteger(text.trimmed(), value) ? value : 0;
+}
+
+}  // namespace
+
+TCodeSplit SplitCodeAndDescription(QStringView text, QStringView separator) {
+  TCodeSplit out;
+  out.code = text.toString();
+  if (separator.isEmpty()) return out;
+  const qsizetype at = text.indexOf(separator);
+  if (at < 1) return out;
+  out.split = true;
+  out.code = text.left(at).toString();
+  out.description = text.mid(at + separator.size()).toString();
+  return out;
+}
+
+QString EntryCode(QStringView entry, QStringView separator) {
+  if (separator.trimmed().isEmpty()) return entry.toString();
+  return textBefore(entry, separator);
+}
+
+bool CodeMatches(QStringView code, QStringView text, TListDataType type, bool trimValue) {
+  if (type == TListDataType::stInteger) return integerOrZero(code) == integerOrZero(text);
+  return trimValue ? code.trimmed() == text.trimmed() : code == text;
+}
+
+int ItemLookup(const QStringList& items, QStringView separator, QStringView text,
+               TListDataType type, bool trimValue) {
+  for (qsizetype i = 0; i < items.size(); ++i)
+    if (CodeMatches(EntryCode(items[i], separator), text, type, trimValue)) return int(i);
+  return -1;
+}
+
+int TypedItemLookup(const QStringList& items, QStringView separator, QStringView text,
+                    TListDataType type, bool trimValue) {
+  if (separator.isEmpty()) return -1;
+  for (qsizetype i = 0; i < items.size(); ++i)
+    if (CodeMatches(textBefore(items[i], separator), text, type, trimValue)) return int(i);
+  return -1;
+}
+
+int ValueLookup(const QStringList& values, QStringView text, TListDataType mapDataType) {
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    const bool match = mapDataType == TListDataType::stInteger
+                           ? integerOrZero(values[i]) == integerOrZero(text)
+                           : QStringView(values[i]).compare(text, Qt::CaseInsensitive) == 0;
+    if (match) return int(i);
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------
 // Numeric editor
 
 QString BuildFormatMask(const TFloatLayout& layout) {

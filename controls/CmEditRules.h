@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // ---------------------------------------------------------------------------------------
@@ -34,6 +35,38 @@ QString GetDigitsText(QStringView displayText);
 // date editors bound to a field they do not take.
 QString InvalidFieldTypeMessage(const QString& field, const QString& dataSet,
                                 const QString& control);
+
+// ---------------------------------------------------------------------------------------
+// List kind: code and description
+
+// A text set as a whole is split when the separator occurs after its first character:
+// the code stays in the edit, the description goes to the panel.
+struct TCodeSplit {
+  bool split = false;
+  QString code;
+  QString description;
+};
+TCodeSplit SplitCodeAndDescription(QStringView text, QStringView separator);
+
+// How list codes and stored values are compared with a text.
+enum class TListDataType { stString, stInteger };
+
+// The code of a list entry: the text before the first separator (empty when the entry has
+// none); the whole entry when the separator is blank.
+QString EntryCode(QStringView entry, QStringView separator);
+// Whether a code matches a text: stString exactly, or both trimmed with trimValue;
+// stInteger both trimmed and read as integers, 0 for anything unreadable.
+bool CodeMatches(QStringView code, QStringView text, TListDataType type, bool trimValue);
+// The first entry whose code matches the text, or -1.
+int ItemLookup(const QStringList& items, QStringView separator, QStringView text,
+               TListDataType type, bool trimValue);
+// The entry that typing highlights: the first whose text before the (non-empty, even
+// blank) separator matches the text, or -1; -1 without a separator.
+int TypedItemLookup(const QStringList& items, QStringView separator, QStringView text,
+                    TListDataType type, bool trimValue);
+// The first stored value matching a field text: stInteger as integers, stString
+// regardless of letter case; -1 when none does.
+int ValueLookup(const QStringList& values, QStringView text, TListDataType mapDataType);
 
 // ---------------------------------------------------------------------------------------
 // Numeric editor

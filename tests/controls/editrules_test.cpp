@@ -133,6 +133,90 @@ TEST(EditMaskTest, InvalidFieldTypeMessage) {
 }
 
 // ---------------------------------------------------------------------------------------
+// List kind
+
+TEST(ListRulesTest, CodeAndDescriptionSplit) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* separator;
+    bool split;
+    const char16_t* code;
+    const char16_t* description;
+  };
+  const Case cases[] = {
+      {u"01 - Caixa", u" - ", true, u"01", u"Caixa"},
+      {u"01 - Caixa - Central", u" - ", true, u"01", u"Caixa - Central"},
+      {u"01 - ", u" - ", true, u"01", u""},
+      {u" - Caixa", u" - ", false, u" - Caixa", u""},  // the separator must follow a character
+      {u"01", u" - ", false, u"01", u""},
+      {u"01 - Caixa", u"", false, u"01 - Caixa", u""},
+      {u"01 Caixa Central", u" ", true, u"01", u"Caixa Central"},
+  };
+  for (const Case& c : cases) {
+    const TCodeSplit split = SplitCodeAndDescription(c.text, c.separator);
+    EXPECT_EQ(split.split, c.split) << QString::fromUtf16(c.text).toStdString();
+    EXPECT_EQ(split.code, QString::fromUtf16(c.code));
+    EXPECT_EQ(split.description, QString::fromUtf16(c.description));
+  }
+}
+
+TEST(ListRulesTest, EntriesFoundByCode) {
+  using enum TListDataType;
+  const QStringList numbered = {QStringLiteral("01 - Um"), QStringLiteral("2 - Dois"),
+                                QStringLiteral("10 - Dez")};
+  const QStringList named = {QStringLiteral("Sem código"), QStringLiteral("A - Alfa"),
+                             QStringLiteral("a - alfa"), QStringLiteral(" B - Beta")};
+  struct Case {
+    const char* what;
+    const QStringList& items;
+    const char16_t* separator;
+    const char16_t* text;
+    TListDataType type;
+    bool trimValue;
+    int found;
+  };
+  const Case cases[] = {
+      {"integer codes", numbered, u" - ", u"2", stInteger, true, 1},
+      {"integer codes, leading zero", numbered, u" - ", u"1", stInteger, true, 0},
+      {"integer codes, blanks", numbered, u" - ", u" 10 ", stInteger, false, 2},
+      {"integer codes, none", numbered, u" - ", u"3", stInteger, true, -1},
+      {"unreadable text reads 0", named, u" - ", u"x", stInteger, true, 0},
+      {"as text, no integer reading", numbered, u" - ", u"1", stString, true, -1},
+      {"as text", numbered, u" - ", u"01", stString, true, 0},
+      {"case counts", named, u" - ", u"a", stString, true, 2},
+      {"trimmed", named, u" - ", u"B ", stString, true, 3},
+      {"untrimmed", named, u" - ", u"B ", stString, false, -1},
+      {"untrimmed, exact", named, u" - ", u" B", stString, false, 3},
+      {"entry without the separator: empty code", named, u" - ", u"", stString, true, 0},
+      {"no separator: the whole entry", numbered, u"", u"2 - Dois", stString, true, 1},
+      {"blank separator: the whole entry", numbered, u"   ", u"10 - Dez", stString, true, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ItemLookup(c.items, c.separator, c.text, c.type, c.trimValue), c.found) << c.what;
+
+  // Typing highlights by the text before the separator, even a blank one.
+  const QStringList spaced = {QStringLiteral("01 Um"), QStringLiteral("02 Dois")};
+  EXPECT_EQ(TypedItemLookup(spaced, u" ", u"02", stString, true), 1);
+  EXPECT_EQ(ItemLookup(spaced, u" ", u"02", stString, true), -1);
+  EXPECT_EQ(TypedItemLookup(numbered, u"", u"2", stInteger, true), -1);
+  EXPECT_EQ(TypedItemLookup(numbered, u" - ", u"2", stInteger, true), 1);
+}
+
+TEST(ListRulesTest, StoredValuesFound) {
+  using enum TListDataType;
+  const QStringList flags = {QStringLiteral("T"), QStringLiteral("F")};
+  EXPECT_EQ(ValueLookup(flags, u"F", stString), 1);
+  EXPECT_EQ(ValueLookup(flags, u"f", stString), 1);
+  EXPECT_EQ(ValueLookup(flags, u"F ", stString), -1);
+  EXPECT_EQ(ValueLookup(flags, u"X", stString), -1);
+  const QStringList numbers = {QStringLiteral("x"), QStringLiteral("01"), QStringLiteral("2")};
+  EXPECT_EQ(ValueLookup(numbers, u" 1", stInteger), 1);
+  EXPECT_EQ(ValueLookup(numbers, u"2", stInteger), 2);
+  EXPECT_EQ(ValueLookup(numbers, u"0", stInteger), 0);
+  EXPECT_EQ(ValueLookup(numbers, u"9", stInteger), -1);
+}
+
+// ---------------------------------------------------------------------------------------
 // Numeric editor
 
 class FloatRulesTest : public ::testing::Test {
