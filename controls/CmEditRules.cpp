@@ -465,6 +465,11 @@ QString TDateRules::StorageToDisplay(bool fieldIsNull, QStringView text, bool fo
   return FormatDisplay(!ok, date, focused);
 }
 
+bool DateKeyAccepted(QChar key) {
+  return key == u'\b' || key == u'\r' || key == QChar(27) || key == kDateSeparator ||
+         (key >= u'0' && key <= u'9');
+}
+
 QString DateTrimmedText(QStringView displayText) {
   return GetDigitsText(displayText).isEmpty() ? QString() : displayText.toString();
 }

@@ -186,6 +186,9 @@ class TDateRules {
   QDate today_;
 };
 
+// The keys a date editor takes: Backspace, Enter, Escape, "/" and the digits.
+bool DateKeyAccepted(QChar key);
+
 // The digits text of a date editor decides whether it holds a value; the trimmed text
 // is the text when it does, else empty.
 QString DateTrimmedText(QStringView displayText);

@@ -532,6 +532,15 @@ TEST(DateRulesTest, NullAndZeroShown) {
   EXPECT_EQ(rules.FormatDisplay(true, QDate(), false), blank);
 }
 
+TEST(DateRulesTest, TypedKeys) {
+  for (const QChar key : {QChar(u'0'), QChar(u'9'), QChar(u'/'), QChar(8), QChar(13), QChar(27)})
+    EXPECT_TRUE(DateKeyAccepted(key)) << int(key.unicode());
+  // Ctrl+V arrives as character 22 and is dropped like any other key.
+  for (const QChar key :
+       {QChar(22), QChar(u'a'), QChar(u'-'), QChar(u'.'), QChar(u' '), QChar(10), QChar(u'\u0661')})
+    EXPECT_FALSE(DateKeyAccepted(key)) << int(key.unicode());
+}
+
 TDateRules storageRules(TCmStorageFormat storage) {
   TDateRules rules = dateRules(TCmDisplayFormat::dfDDMMAAAA);
   rules.StorageFormat = storage;
