@@ -1,8 +1,9 @@
 #pragma once
 // The text rules of the edit family, apart from any widget: stored edit masks in Qt's
-// mask syntax, the numeric editor's display and edit forms and its key rule, and the
-// date editor's layouts, defaults and storage texts. Numbers use the separators of
-// pf::formatSettings(), fixed at start-up (decimal ",", thousands "."); dates use "/".
+// mask syntax, the list kind's code split and look-ups, the numeric editor's display and
+// edit forms and its key rule, and the date editor's layouts, defaults and storage texts.
+// Numbers use the separators of pf::formatSettings(), fixed at start-up (decimal ",",
+// thousands "."); dates use "/".
 
 #include <QChar>
 #include <QDate>
