@@ -1,10 +1,10 @@
 #include "CmEditRules.h"
 
+#include "CmCommon.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -26,15 +26,6 @@ qsizetype fieldSeparator(QStringView mask) {
       return i;
   }
   return -1;
-}
-
-// Private copy until the shared helper lands beside the other common routines.
-int ExpandYear(int year, int pivot) {
-  if (year >= 1000) return year;
-  if (year < 10) return year + 2000;
-  if (year < 100) return year > (pivot & 0xFF) ? year + 1900 : year + 2000;
-  if (year < 900) return year + 2000;
-  return year + 1000;
 }
 
 bool allDigits(QStringView text) {
@@ -248,17 +239,6 @@ double ParseText(QStringView text, bool* ok) {
   const bool read = pf::parseFloat(withoutThousands(text), value);
   if (ok) *ok = read;
   return read ? value : 0;
-}
-
-bool IsFloatText(QStringView text) {
-  const QChar dec = decimalSeparator();
-  for (const QChar c : text) {
-    const bool allowed =
-        c == u'+' || c == u'-' || (c >= u'0' && c <= u'9') || c == u'E' || c == u'e' || c == dec;
-    if (!allowed) return false;
-  }
-  double value = 0;
-  return pf::parseFloat(text.left(63), value) && std::isfinite(value);
 }
 
 QString ReplaceSelection(QStringView text, int selStart, int selLength, QStringView insert) {

@@ -103,10 +103,6 @@ QString FloatEditText(const TFloatLayout& layout, bool isNull, double value);
 // The text without thousands separators read as a number; 0 and ok false when it is none.
 double ParseText(QStringView text, bool* ok = nullptr);
 
-// Plus, minus, the digits, E, e and the decimal separator only, and the first 63
-// characters read as a number.
-bool IsFloatText(QStringView text);
-
 // The text with [selStart, selStart + selLength) replaced by insert.
 QString ReplaceSelection(QStringView text, int selStart, int selLength, QStringView insert);
 
