@@ -28,6 +28,15 @@ bool isEnterKey(const QKeyEvent* event) {
   return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+// The light edge colour between the face and the highlight; styles do not agree on
+// QPalette::Midlight, some make it darker than the face.
+QColor light3D(const QPalette& pal) {
+  const QColor face = pal.color(QPalette::Button);
+  const QColor light = pal.color(QPalette::Light);
+  return QColor((face.red() + light.red()) / 2, (face.green() + light.green()) / 2,
+                (face.blue() + light.blue()) / 2);
+}
+
 // A frame of one-pixel lines: top and left in one colour, right and bottom in another.
 void frame3D(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
   p.setPen(topLeft);
@@ -165,12 +174,12 @@ void TCmButton::DrawItem(QPainter& p, const TButtonDrawState& state) {
                                   : state.pressed ? TButtonState::bsDown
                                                   : TButtonState::bsUp;
   if (isFlat() && xpEffect_) {
-    p.fillRect(face, pal.color(QPalette::Midlight));
+    p.fillRect(face, light3D(pal));
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     const QRectF rounded = QRectF(face.adjusted(2, 2, -3, -3));
     p.setPen(kXPFrameGrey);
-    p.setBrush(pal.color(QPalette::Midlight));
+    p.setBrush(light3D(pal));
     p.drawRoundedRect(rounded, kCornerSize / 2.0, kCornerSize / 2.0);
     if (lit || state.pressed) {
       p.setPen(QColor(Qt::darkBlue));
