@@ -4,12 +4,11 @@
 #include "platform/FormMessages.h"
 
 #include <qdrawutil.h>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QShortcut>
-#include <QStyle>
 
 #include <map>
 
