@@ -1,7 +1,6 @@
 #include "CmButtons.h"
 
 #include "platform/ExceptionHook.h"
-#include "platform/FormMessages.h"
 
 #include <qdrawutil.h>
 #include <QCoreApplication>
@@ -428,7 +427,7 @@ void TCmSpeedButton::clickStep() {
   pf::guarded([this] {
     if (OnClick) OnClick(this);
     if (QWidget* control = focusControl_) {
-      QEvent command(pf::kEditCommand);
+      QEvent command(CM_CTRLENTER);
       QCoreApplication::sendEvent(control, &command);
     }
   });

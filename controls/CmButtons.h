@@ -114,7 +114,7 @@ class SpeedButtonHolder {
 
 // Never takes the focus. Follows its focus control: enabled with it, moved with it;
 // its shortcut focuses the control and its click sends the control the Ctrl+Enter
-// command (an event of type pf::kEditCommand).
+// command (an event of type CM_CTRLENTER).
 class TCmSpeedButton : public QAbstractButton, public CommonPropertiesOwner {
   Q_OBJECT
  public:
