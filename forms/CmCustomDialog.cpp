@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -12,8 +11,8 @@ TClsCustomDialog::TClsCustomDialog(QWidget* owner)
       pnArea(new QWidget(ClientArea())),
       pnlBottom(new QFrame(this)),
       pnlButtons(new QWidget(pnlBottom)),
-      btnOK(new QPushButton(QStringLiteral("&OK"), pnlButtons)),
-      btnCancel(new QPushButton(QStringLiteral("&Cancelar"), pnlButtons)) {
+      btnOK(new TCmButton(QStringLiteral("&OK"), pnlButtons)),
+      btnCancel(new TCmButton(QStringLiteral("&Cancelar"), pnlButtons)) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   pnArea->setObjectName(QStringLiteral("pnArea"));
@@ -32,14 +31,15 @@ TClsCustomDialog::TClsCustomDialog(QWidget* owner)
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   const QStyle* style = QApplication::style();
-  btnOK->setIcon(style->standardIcon(QStyle::SP_DialogOkButton));
-  btnCancel->setIcon(style->standardIcon(QStyle::SP_DialogCancelButton));
+  btnOK->setGlyph(style->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage());
+  btnCancel->setGlyph(style->standardIcon(QStyle::SP_DialogCancelButton).pixmap(16).toImage());
   auto* buttons = new QHBoxLayout(pnlButtons);
   buttons->setContentsMargins(0, 1, 0, 1);
   buttons->setSpacing(0);
-  for (QPushButton* b : {btnOK, btnCancel}) {
+  for (TCmButton* b : {btnOK, btnCancel}) {
     b->setFixedSize(86, 24);
     b->setFlat(true);
+    b->setXPEffect(true);
     buttons->addWidget(b);
     AddBaseControl(b);
   }

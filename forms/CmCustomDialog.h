@@ -1,8 +1,7 @@
 #pragma once
 
 #include "CmHintForm.h"
-
-class QPushButton;
+#include "controls/CmButtons.h"
 
 // The OK/Cancel dialog: descendants fill pnArea and wire the two buttons; Esc clicks
 // btnCancel.
@@ -14,6 +13,6 @@ class TClsCustomDialog : public TClsHintForm {
   QWidget* pnArea;
   QFrame* pnlBottom;
   QWidget* pnlButtons;
-  QPushButton* btnOK;
-  QPushButton* btnCancel;
+  TCmButton* btnOK;
+  TCmButton* btnCancel;
 };

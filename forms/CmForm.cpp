@@ -2,6 +2,7 @@
 
 #include "CmSQLMonitorForm.h"
 #include "controls/CmArea.h"
+#include "controls/CmButtons.h"
 #include "controls/CmCommon.h"
 #include "controls/KelvoFormStorage.h"
 #include "controls/SpockEditKeys.h"
@@ -320,6 +321,7 @@ bool TClsForm::KeyDown(QKeyEvent* event) {
   bool consumed = false;
 
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (buttonDialogKey(focused, event)) return true;
     consumed = ctrl ? (focused && handleCtrlEnter(focused, shift)) : handleEnter(focused, shift);
   } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && focused) {
     consumed = arrowNavigate(focused, key == Qt::Key_Down);
@@ -337,16 +339,36 @@ bool TClsForm::KeyDown(QKeyEvent* event) {
   return consumed;
 }
 
+// Enter as the dialog key comes first: a TCmButton that is focused or the window's
+// default decides itself whether the key clicks it. Controls with Enter keys of their
+// own keep them.
+bool TClsForm::buttonDialogKey(QWidget* focused, const QKeyEvent* event) {
+  if (focused && isTextEditor(focused)) return false;
+  if ((event->modifiers() & Qt::ControlModifier) && focused &&
+      (spockEdit(focused) || qobject_cast<QComboBox*>(focused)))
+    return false;
+  if (auto* button = qobject_cast<TCmButton*>(focused); button && button->DialogKey(event))
+    return true;
+  for (TCmButton* button : findChildren<TCmButton*>()) {
+    if (button != focused && button->window() == this && button->isDefault() &&
+        button->DialogKey(event))
+      return true;
+  }
+  return false;
+}
+
 bool TClsForm::handleEnter(QWidget* focused, bool shift) {
   // A memo keeps the Enter for its line break, whatever the default button.
   if (focused && isTextEditor(focused)) return false;
-  // Dialog keys come first: a focused push button is clicked, otherwise the default
-  // button takes the Enter.
-  if (auto* focusedButton = qobject_cast<QPushButton*>(focused)) {
+  // A plain push button that is focused is clicked, otherwise the default button takes
+  // the Enter. TCmButtons have had their say.
+  auto* focusedButton = qobject_cast<QPushButton*>(focused);
+  if (focusedButton && !qobject_cast<TCmButton*>(focused)) {
     focusedButton->click();
     return true;
   }
   for (QPushButton* button : findChildren<QPushButton*>()) {
+    if (qobject_cast<TCmButton*>(button)) continue;
     if (button->isDefault() && button->isVisible() && button->isEnabled()) {
       button->click();
       return true;

@@ -109,6 +109,7 @@ class TClsForm : public QDialog {
   void AddBaseControl(QWidget* control);
 
  private:
+  bool buttonDialogKey(QWidget* focused, const QKeyEvent* event);
   bool handleEnter(QWidget* focused, bool shift);
   bool turnPageOnEnter(QWidget* focused, bool shift);
   bool handleCtrlEnter(QWidget* focused, bool shift);

@@ -1,5 +1,6 @@
 #include "CmSpockForm.h"
 
+#include "controls/CmButtons.h"
 #include "controls/CmCommon.h"
 
 #include <QAction>
@@ -7,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -18,8 +18,8 @@ TClsSpockForm::TClsSpockForm(QWidget* owner)
       Tool(new QFrame(this)),
       bvlSepTool(new QFrame(this)),
       pnlButtons(new QWidget(Tool)),
-      bbtOptions(new QPushButton(QStringLiteral("&Opções"), pnlButtons)),
-      bbtClose(new QPushButton(QStringLiteral("Sai&r"), pnlButtons)),
+      bbtOptions(new TCmButton(QStringLiteral("&Opções"), pnlButtons)),
+      bbtClose(new TCmButton(QStringLiteral("Sai&r"), pnlButtons)),
       mnuOptions(new QMenu(this)),
       mnuAtivaEmpresa(new QAction(QStringLiteral("Ativar &Empresa"), this)),
       POPUP_SHORTCUT(new QMenu(this)),
@@ -42,9 +42,10 @@ TClsSpockForm::TClsSpockForm(QWidget* owner)
   auto* buttons = new QHBoxLayout(pnlButtons);
   buttons->setContentsMargins(0, 1, 0, 1);
   buttons->setSpacing(0);
-  for (QPushButton* b : {bbtOptions, bbtClose}) {
+  for (TCmButton* b : {bbtOptions, bbtClose}) {
     b->setFixedSize(86, 24);
     b->setFlat(true);
+    b->setXPEffect(true);
     buttons->addWidget(b);
     AddBaseControl(b);
   }
@@ -72,8 +73,8 @@ TClsSpockForm::TClsSpockForm(QWidget* owner)
   AddShortcutItem(bbtClose1);
   POPUP_SHORTCUT->addAction(N1);
 
-  connect(bbtClose, &QPushButton::clicked, this, [this] { bbtCloseClick(); });
-  connect(bbtOptions, &QPushButton::clicked, this, [this] { bbtOptionsClick(); });
+  connect(bbtClose, &QAbstractButton::clicked, this, [this] { bbtCloseClick(); });
+  connect(bbtOptions, &QAbstractButton::clicked, this, [this] { bbtOptionsClick(); });
   connect(bbtClose1, &QAction::triggered, this, [this] { bbtClose1Click(); });
   connect(mnuAtivaEmpresa, &QAction::triggered, this, [this] { mnuAtivaEmpresaClick(); });
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CmHintForm.h"
+#include "controls/CmButtons.h"
 
 class QAction;
 class QMenu;
-class QPushButton;
 
 // Adds the tool bar with "&Opções" and "Sai&r" and the shortcut carrier menu.
 class TClsSpockForm : public TClsHintForm {
@@ -15,8 +15,8 @@ class TClsSpockForm : public TClsHintForm {
   QFrame* Tool;
   QFrame* bvlSepTool;
   QWidget* pnlButtons;
-  QPushButton* bbtOptions;
-  QPushButton* bbtClose;
+  TCmButton* bbtOptions;
+  TCmButton* bbtClose;
   QMenu* mnuOptions;
   // Qt reports a hidden action as disabled; it takes its enabled state when shown.
   QAction* mnuAtivaEmpresa;

@@ -483,7 +483,7 @@ std::function<int(QDialog&)> backupQuestion(bool makeBackup) {
 }
 
 // Opens the guard (which takes the backup as it shows) and presses the buttons given.
-std::function<int(QDialog&)> guard(std::vector<QPushButton * TClsControlVersion::*> presses) {
+std::function<int(QDialog&)> guard(std::vector<TCmButton * TClsControlVersion::*> presses) {
   return [presses](QDialog& d) {
     auto& g = static_cast<TClsControlVersion&>(d);
     g.show();
