@@ -1,5 +1,6 @@
 #include "CmCustomDBForm.h"
 
+#include "controls/CmButtons.h"
 #include "controls/CmCommon.h"
 #include "platform/Dialogs.h"
 #include "platform/ExceptionHook.h"
@@ -8,20 +9,20 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
 
 // The command buttons of the record forms.
-QPushButton* makeCommandButton(const QString& name, const QString& caption,
-                               QStyle::StandardPixmap glyph, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
+TCmButton* makeCommandButton(const QString& name, const QString& caption,
+                             QStyle::StandardPixmap glyph, QWidget* parent) {
+  auto* button = new TCmButton(caption, parent);
   button->setObjectName(name);
-  button->setIcon(button->style()->standardIcon(glyph));
+  button->setGlyph(button->style()->standardIcon(glyph).pixmap(16).toImage());
   button->setFixedSize(86, 24);
   button->setFlat(true);
+  button->setXPEffect(true);
   button->setEnabled(false);
   return button;
 }
@@ -58,7 +59,7 @@ TClsCustomDBForm::TClsCustomDBForm(QWidget* owner)
   auto* buttons = new QHBoxLayout(pnlOkCancel);
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->setSpacing(0);
-  for (QPushButton* b : {bbtOk, bbtCancel}) {
+  for (TCmButton* b : {bbtOk, bbtCancel}) {
     buttons->addWidget(b);
     AddBaseControl(b);
   }

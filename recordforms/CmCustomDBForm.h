@@ -4,7 +4,7 @@
 
 class QAction;
 class QFrame;
-class QPushButton;
+class TCmButton;
 
 // Adds the command bar that ends an edit: "&Gravar" (Ctrl+G) starts the save path,
 // "C&ancelar" (Ctrl+A, Esc) asks before throwing the changes away.
@@ -15,8 +15,8 @@ class TClsCustomDBForm : public TClsSpockDBForm {
 
   QFrame* Command;
   QWidget* pnlOkCancel;
-  QPushButton* bbtOk;
-  QPushButton* bbtCancel;
+  TCmButton* bbtOk;
+  TCmButton* bbtCancel;
   QAction* bbtOk1;
   QAction* bbtCancel1;
 
