@@ -41,26 +41,6 @@ QStringList schemaStatements() {
   };
 }
 
-std::unique_ptr<TClsDBDataModule> connectModule(const testing_support::TempDatabase& db,
-                                                const QString& logRoot) {
-  TConnectSteps steps;
-  const QString name = db.name();
-  steps.SelectServer = [name](TClsDBDataModule& m) {
-    m.dbMain->setDatabaseName(name);
-    m.dbMain->open();
-    return m.dbMain->connected();
-  };
-  steps.RunLogin = [](TClsDBDataModule& m) {
-    m.CmSQLGlobals->Usuario = QStringLiteral("ADMIN");
-    m.CmSQLGlobals->UsuarioID = 1;
-    m.CmSQLGlobals->ModuloID = 3;
-    return true;
-  };
-  auto module = TClsDataModule::Create<TClsDBDataModule>(nullptr, steps);
-  module->LogRoot = logRoot;
-  return module;
-}
-
 std::unique_ptr<TCmDataSet> openProducts(pf::Database* db, pf::Transaction* transaction) {
   auto ds = std::make_unique<TCmDataSet>();
   ds->setObjectName(QStringLiteral("PRODUTO"));

@@ -3,6 +3,8 @@
 // product table of many column kinds, a database module logged in on it, and the product
 // records open on a record form's transaction.
 
+#include "dbmodule/DbModuleFixture.h"
+
 #include "data/CmDataSet.h"
 #include "login/CmDBDataModule.h"
 #include "platform/Transaction.h"
@@ -24,10 +26,6 @@ namespace recordforms_test {
 // USUARIO_LOG with its trigger and index, and PRODUTO with generator GEN_PRODUTO_ID and
 // the unique key CODIGO. Product 1 is full, product 2 holds little but nulls.
 QStringList schemaStatements();
-
-// A database module on `db`, logged in as ADMIN in module 3.
-std::unique_ptr<TClsDBDataModule> connectModule(const testing_support::TempDatabase& db,
-                                                const QString& logRoot);
 
 // The products, with display labels and the hidden field INTERNO, on `transaction`.
 std::unique_ptr<TCmDataSet> openProducts(pf::Database* db, pf::Transaction* transaction);

@@ -42,7 +42,7 @@ class KeyField : public ::testing::Test {
     db_ = nullptr;
   }
   void SetUp() override {
-    module_ = recordforms_test::connectModule(*db_, logs_.path());
+    module_ = dbmodule_test::connectedModule(*db_, logs_.path());
     ASSERT_TRUE(module_->LoggedIn());
     transaction_.setDefaultDatabase(module_->dbMain);
     transaction_.setParams(testing_support::readCommittedParams());

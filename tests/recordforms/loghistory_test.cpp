@@ -73,7 +73,7 @@ class LogHistory : public ::testing::Test {
     db_ = nullptr;
   }
   void SetUp() override {
-    module_ = recordforms_test::connectModule(*db_, logs_.path());
+    module_ = dbmodule_test::connectedModule(*db_, logs_.path());
     ASSERT_TRUE(module_->LoggedIn());
   }
 

@@ -16,7 +16,7 @@ TEST(Screenshots, LogHistory) {
   testing_support::TempDatabase db;
   db.exec(recordforms_test::schemaStatements());
   QTemporaryDir logs;
-  auto module = recordforms_test::connectModule(db, logs.path());
+  auto module = dbmodule_test::connectedModule(db, logs.path());
   const QDate day(2026, 12, 11);
   recordforms_test::insertLog(db, 2, "frmProduto", 1,
                               "Registro Inserido|ID:1>>1|Código:A1>>A1|Nome:Caneta>>Caneta"
