@@ -240,14 +240,14 @@ const QList<QRgb>& iconColours() {
 
 enum IconColour : uint { kBlack = 0, kGrey = 7, kTransparent = 13, kWhite = 15 };
 
-struct IconSpec {
+struct IconLook {
   TCmIcon icon;
   const char* name;
   QRgb font;  // as red, green, blue
   uint fill;  // index into iconColours()
 };
 
-constexpr IconSpec kIcons[] = {
+constexpr IconLook kIcons[] = {
     {TCmIcon::bcRed, "SPEEDBTNRED", 0xFF0000, 9},
     {TCmIcon::bcYellow, "SPEEDBTNYELLOW", 0xFFFF00, 11},
     {TCmIcon::bcBlue, "SPEEDBTNBLUE", 0x0000FF, 12},
@@ -293,22 +293,22 @@ QImage SpeedButtonResource(const QString& name) {
   static std::map<QString, QImage> made;
   auto found = made.find(name);
   if (found != made.end()) return found->second;
-  for (const IconSpec& spec : kIcons) {
-    if (name != QLatin1String(spec.name)) continue;
-    return made.emplace(name, drawIcon(spec.fill)).first->second;
+  for (const IconLook& look : kIcons) {
+    if (name != QLatin1String(look.name)) continue;
+    return made.emplace(name, drawIcon(look.fill)).first->second;
   }
   return {};
 }
 
 QString SpeedButtonResourceName(TCmIcon icon) {
-  for (const IconSpec& spec : kIcons)
-    if (spec.icon == icon) return QString::fromLatin1(spec.name);
+  for (const IconLook& look : kIcons)
+    if (look.icon == icon) return QString::fromLatin1(look.name);
   return {};
 }
 
 QColor SpeedButtonFontColor(TCmIcon icon) {
-  for (const IconSpec& spec : kIcons)
-    if (spec.icon == icon) return QColor::fromRgb(spec.font);
+  for (const IconLook& look : kIcons)
+    if (look.icon == icon) return QColor::fromRgb(look.font);
   return {};
 }
 

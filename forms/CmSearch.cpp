@@ -307,18 +307,18 @@ QList<bool> HighlightedCharacters(const QString& text, const QString& typed) {
   return bold;
 }
 
-TFieldListSpec ParseFieldList(const QString& text) {
-  TFieldListSpec spec;
+TFieldListText ParseFieldList(const QString& text) {
+  TFieldListText fields;
   QString list = text.trimmed();
-  if (list.isEmpty()) return spec;
-  spec.ExcludeMode = list.startsWith(u'@');
-  if (spec.ExcludeMode) list.remove(0, 1);
-  spec.Fields = list.split(u';');
-  if (!spec.Fields.isEmpty() && spec.Fields.last().isEmpty()) spec.Fields.removeLast();
-  return spec;
+  if (list.isEmpty()) return fields;
+  fields.ExcludeMode = list.startsWith(u'@');
+  if (fields.ExcludeMode) list.remove(0, 1);
+  fields.Fields = list.split(u';');
+  if (!fields.Fields.isEmpty() && fields.Fields.last().isEmpty()) fields.Fields.removeLast();
+  return fields;
 }
 
-bool FieldListShows(const TFieldListSpec& spec, const QString& fieldName, bool visible) {
-  if (spec.Fields.isEmpty()) return visible;
-  return spec.Fields.contains(fieldName, Qt::CaseInsensitive) != spec.ExcludeMode;
+bool FieldListShows(const TFieldListText& fields, const QString& fieldName, bool visible) {
+  if (fields.Fields.isEmpty()) return visible;
+  return fields.Fields.contains(fieldName, Qt::CaseInsensitive) != fields.ExcludeMode;
 }

@@ -110,10 +110,10 @@ QList<bool> HighlightedCharacters(const QString& text, const QString& typed);
 
 // The field list of the find windows: names separated by ";", all but those named when
 // it starts with "@".
-struct TFieldListSpec {
+struct TFieldListText {
   QStringList Fields;
   bool ExcludeMode = false;
 };
-TFieldListSpec ParseFieldList(const QString& text);
+TFieldListText ParseFieldList(const QString& text);
 // Whether a column shows its field: `visible` while the list is empty.
-bool FieldListShows(const TFieldListSpec& spec, const QString& fieldName, bool visible);
+bool FieldListShows(const TFieldListText& fields, const QString& fieldName, bool visible);

@@ -405,10 +405,10 @@ TEST(SearchInput, FieldListNamesOrExcludesColumns) {
       {"@NOME;CPF", "ID EMAIL"}, {" @nome;cpf; ", "ID EMAIL"}, {"email;", "EMAIL"},
   };
   for (const auto& c : cases) {
-    const TFieldListSpec spec = ParseFieldList(c.list);
+    const TFieldListText fields = ParseFieldList(c.list);
     QStringList shown;
     for (const char* name : {"ID", "NOME", "CPF", "EMAIL"})
-      if (FieldListShows(spec, name, true)) shown << name;
+      if (FieldListShows(fields, name, true)) shown << name;
     EXPECT_EQ(shown.join(u' '), QString(c.shown)) << c.list;
   }
   EXPECT_FALSE(FieldListShows(ParseFieldList(""), "ID", false));
