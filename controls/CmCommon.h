@@ -99,6 +99,19 @@ class CommonPropertiesOwner {
   CommonPropertiesOwner& operator=(const CommonPropertiesOwner&) = default;
 };
 
+// The common properties a control carries as a base class, listed after its Qt widget
+// base so that the widget exists when they are made and still exists when they go.
+class CommonPropertiesHolder : public CommonPropertiesOwner {
+ public:
+  TCommonProperties& CommonProperties() override { return common_; }
+
+ protected:
+  explicit CommonPropertiesHolder(QWidget* control) : common_(control) {}
+
+ private:
+  TCommonProperties common_;
+};
+
 // The common properties of a framework control; none for any other control.
 TCommonProperties* FindCommonProperties(QWidget* control);
 

@@ -301,11 +301,7 @@ void TClsSpockDBForm::DataSetBeforePost(pf::DataSet& dataSet) {
     BuildPostLog(text);
     writeLog(text);
   } catch (...) {
-    try {
-      undoLogSavepoint();
-    } catch (...) {
-      // The refusal or the gate's own error is the one to report.
-    }
+    undoLogAfterFailure();
     throw;
   }
 }
@@ -396,6 +392,14 @@ void TClsSpockDBForm::undoLogSavepoint() {
   runSavepointSql(&SavepointStatements::release);
 }
 
+// The failure being handled is the one to report, not an error of the undo.
+void TClsSpockDBForm::undoLogAfterFailure() noexcept {
+  try {
+    undoLogSavepoint();
+  } catch (...) {
+  }
+}
+
 // ---- record commands ------------------------------------------------------------------
 
 int TClsSpockDBForm::nextGeneratorValue(const QString& tableName) {
@@ -442,11 +446,7 @@ void TClsSpockDBForm::SaveRecord() {
     try {
       dataSet->post();
     } catch (...) {
-      try {
-        undoLogSavepoint();
-      } catch (...) {
-        // The post's own error is the one to report.
-      }
+      undoLogAfterFailure();
       throw;
     }
   }
@@ -509,10 +509,7 @@ void TClsSpockDBForm::DeleteRecord() {
     dataSet->remove();
     releaseLogSavepoint();
   } catch (...) {
-    try {
-      undoLogSavepoint();
-    } catch (...) {
-    }
+    undoLogAfterFailure();
     throw;
   }
   if (allowCommitRollBack_) CommitWork();

@@ -157,6 +157,7 @@ class TClsSpockDBForm : public TClsSpockForm, public ActiveDataSetOwner {
   void openLogSavepoint();
   void releaseLogSavepoint();
   void undoLogSavepoint();
+  void undoLogAfterFailure() noexcept;
   struct SavepointStatements;
   // Runs one of the savepoint statements, prepared once and kept.
   void runSavepointSql(pf::Sql SavepointStatements::*statement);

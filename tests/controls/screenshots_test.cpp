@@ -4,7 +4,6 @@
 #include "controls/CmCheckBox.h"
 #include "controls/CmCommon.h"
 #include "controls/CmDBMemo.h"
-#include "controls/CmItemWrappers.h"
 #include "controls/CmListView.h"
 #include "controls/CmPanel.h"
 #include "controls/CmRadioGroup.h"

@@ -1,9 +1,8 @@
 // The thin wrappers carry common properties: containers find them, and a hook sees each
 // key before the control acts on it.
 
-#include "controls/CmItemWrappers.h"
 #include "controls/CmListView.h"
-#include "controls/CmTextWrappers.h"
+#include "controls/CmThinWrappers.h"
 
 #include <gtest/gtest.h>
 

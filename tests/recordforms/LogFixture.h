@@ -11,6 +11,8 @@
 
 #include "support/TestDb.h"
 
+#include <gtest/gtest.h>
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,21 @@ namespace recordforms_test {
 // USUARIO_LOG with its trigger and index, and PRODUTO with generator GEN_PRODUTO_ID and
 // the unique key CODIGO. Product 1 is full, product 2 holds little but nulls.
 QStringList schemaStatements();
+
+// A suite whose tests share one database holding the schema above.
+class LogSchemaSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    db_ = new testing_support::TempDatabase;
+    db_->exec(schemaStatements());
+  }
+  static void TearDownTestSuite() {
+    delete db_;
+    db_ = nullptr;
+  }
+
+  static inline testing_support::TempDatabase* db_ = nullptr;
+};
 
 // The products, with display labels and the hidden field INTERNO, on `transaction`.
 std::unique_ptr<TCmDataSet> openProducts(pf::Database* db, pf::Transaction* transaction);

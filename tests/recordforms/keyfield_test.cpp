@@ -23,7 +23,6 @@ using pf::MsgButton;
 using pf::MsgIcon;
 using recordforms_test::committedLog;
 using testing_support::ScriptedDialogs;
-using testing_support::TempDatabase;
 
 namespace {
 
@@ -31,16 +30,8 @@ const QString kEmptyKey = "O campo: Código não foi preenchido.\nDeseja tentar 
 const QString kDuplicateMale = "Já existe  esse Produto cadastrado.\nDeseja tentar novamente ?";
 const QString kDuplicateFemale = "Já existe  essa Peça cadastrada.\nDeseja tentar novamente ?";
 
-class KeyField : public ::testing::Test {
+class KeyField : public recordforms_test::LogSchemaSuite {
  protected:
-  static void SetUpTestSuite() {
-    db_ = new TempDatabase;
-    db_->exec(recordforms_test::schemaStatements());
-  }
-  static void TearDownTestSuite() {
-    delete db_;
-    db_ = nullptr;
-  }
   void SetUp() override {
     module_ = dbmodule_test::connectedModule(*db_, logs_.path());
     ASSERT_TRUE(module_->LoggedIn());
@@ -116,7 +107,6 @@ class KeyField : public ::testing::Test {
   }
   QWidget* focused() const { return QApplication::focusWidget(); }
 
-  static TempDatabase* db_;
   testing_support::BrazilianLocale locale_;
   QTemporaryDir logs_;
   std::unique_ptr<TClsDBDataModule> module_;
@@ -130,7 +120,6 @@ class KeyField : public ::testing::Test {
   bool enabledPost_ = false;
   int cancels_ = 0;
 };
-TempDatabase* KeyField::db_ = nullptr;
 
 TEST_F(KeyField, EmptyNewKeyAsksToTryAgain) {
   for (MsgButton answer : {MsgButton::Yes, MsgButton::No}) {

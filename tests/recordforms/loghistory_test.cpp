@@ -23,7 +23,6 @@
 
 using recordforms_test::insertLog;
 using testing_support::ScriptedDialogs;
-using testing_support::TempDatabase;
 
 namespace {
 
@@ -47,11 +46,10 @@ QStringList shownEntries(TClsLogHistory& w) {
   return out;
 }
 
-class LogHistory : public ::testing::Test {
+class LogHistory : public recordforms_test::LogSchemaSuite {
  protected:
   static void SetUpTestSuite() {
-    db_ = new TempDatabase;
-    db_->exec(recordforms_test::schemaStatements());
+    LogSchemaSuite::SetUpTestSuite();
     const QVariant admin = 1, marcia = 2, nobody;
     const QDate d1(2026, 12, 1), d10(2026, 12, 10), d11(2026, 12, 11), d12(2026, 12, 12);
     // Written in this order; shown newest first.
@@ -68,10 +66,6 @@ class LogHistory : public ::testing::Test {
     insertLog(*db_, nobody, "frmProduto", 1, "Item Excluído:|Nome:Tampa.", QDate(2026, 11, 30),
               QTime(23, 59, 59));
   }
-  static void TearDownTestSuite() {
-    delete db_;
-    db_ = nullptr;
-  }
   void SetUp() override {
     module_ = dbmodule_test::connectedModule(*db_, logs_.path());
     ASSERT_TRUE(module_->LoggedIn());
@@ -85,12 +79,10 @@ class LogHistory : public ::testing::Test {
     return w;
   }
 
-  static TempDatabase* db_;
   testing_support::BrazilianLocale locale_;
   QTemporaryDir logs_;
   std::unique_ptr<TClsDBDataModule> module_;
 };
-TempDatabase* LogHistory::db_ = nullptr;
 
 const QStringList kRecordOne = {
     "11/12/2026 10:00:00 Administrador Sistema | Modificado:\nEstoque:2>>3.",

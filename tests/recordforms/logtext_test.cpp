@@ -16,7 +16,6 @@
 #include <functional>
 
 using recordforms_test::openProducts;
-using testing_support::TempDatabase;
 
 namespace {
 
@@ -24,16 +23,8 @@ pf::Field& fld(pf::DataSet& data, const char* name) {
   return *data.fieldByName(QString::fromLatin1(name));
 }
 
-class LogTexts : public ::testing::Test {
+class LogTexts : public recordforms_test::LogSchemaSuite {
  protected:
-  static void SetUpTestSuite() {
-    db_ = new TempDatabase;
-    db_->exec(recordforms_test::schemaStatements());
-  }
-  static void TearDownTestSuite() {
-    delete db_;
-    db_ = nullptr;
-  }
   void SetUp() override {
     conn_ = db_->connect();
     transaction_.setDefaultDatabase(conn_.get());
@@ -47,13 +38,11 @@ class LogTexts : public ::testing::Test {
   }
   void goTo(int id) { ASSERT_TRUE(products_->locate(QStringLiteral("ID"), id)); }
 
-  static TempDatabase* db_;
   testing_support::BrazilianLocale locale_;
   std::unique_ptr<pf::Database> conn_;
   pf::Transaction transaction_;
   std::unique_ptr<TCmDataSet> products_;
 };
-TempDatabase* LogTexts::db_ = nullptr;
 
 TEST_F(LogTexts, PostedChangesAndInsertsListTheirFields) {
   using Change = std::function<void(pf::DataSet&)>;
