@@ -23,6 +23,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -236,7 +237,11 @@ void TClsForm::done(int result) {
   }
 }
 
-void TClsForm::AddBaseControl(QWidget* control) { baseControls_.emplace_back(control); }
+void TClsForm::AddBaseControl(QWidget* control, QWidget* before) {
+  std::erase(baseControls_, control);
+  auto at = std::find(baseControls_.begin(), baseControls_.end(), before);
+  baseControls_.emplace(before ? at : baseControls_.end(), control);
+}
 
 void TClsForm::putBaseControlsLast() {
   auto isBase = [this](const QWidget* w) {

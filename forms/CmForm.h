@@ -105,8 +105,9 @@ class TClsForm : public QDialog {
   void showEvent(QShowEvent* event) override;
   QVBoxLayout* RootLayout() const { return root_; }
   // A base window's own control (its buttons): it comes after the descendant's
-  // controls in the tab order.
-  void AddBaseControl(QWidget* control);
+  // controls in the tab order, among the base controls before `before` (last when
+  // null). A control added again moves.
+  void AddBaseControl(QWidget* control, QWidget* before = nullptr);
 
  private:
   bool buttonDialogKey(QWidget* focused, const QKeyEvent* event);

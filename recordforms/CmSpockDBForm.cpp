@@ -1,5 +1,6 @@
 #include "CmSpockDBForm.h"
 
+#include "CmFindWindows.h"
 #include "CmLogText.h"
 
 #include "controls/CmArea.h"
@@ -515,8 +516,13 @@ void TClsSpockDBForm::DeleteRecord() {
   if (allowCommitRollBack_) CommitWork();
 }
 
-// The search window plugs in here once it exists.
-void TClsSpockDBForm::SearchRecords() {}
+void TClsSpockDBForm::SearchRecords() {
+  pf::DataSet* dataSet = GetActiveDataSet();
+  const TFindWindows& find = FindWindows();
+  if (dataSet && find.Execute)
+    find.Execute(dataSet, fields_, QStringLiteral("Pesquisar ") + CaptionPlur, find.SearchFormClass,
+                 nullptr);
+}
 
 void TClsSpockDBForm::AfterEvaluate() {}
 

@@ -1,0 +1,6 @@
+#include "CmFindWindows.h"
+
+TFindWindows& FindWindows() {
+  static TFindWindows windows;
+  return windows;
+}

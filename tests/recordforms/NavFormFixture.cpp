@@ -1,0 +1,73 @@
+#include "NavFormFixture.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace recordforms_test {
+
+TfrmNavUnidade::TfrmNavUnidade(pf::Database* database, QWidget* owner)
+    : TClsNavDBForm(owner),
+      dsUnidade(new TCmDataSet(this)),
+      srcUnidade(new pf::DataSource(this)),
+      dsUsuario(new TCmDataSet(this)),
+      edtNome(new QLineEdit(ClientArea())),
+      edtSigla(new QLineEdit(ClientArea())) {
+  setObjectName(QStringLiteral("frmCadastroDeUnidades"));
+  trNavDBForm->setDefaultDatabase(database);
+
+  dsUnidade->setObjectName(QStringLiteral("dsUnidade"));
+  dsUnidade->setTableName(QStringLiteral("UNIDADE"));
+  dsUnidade->setDatabase(database);
+  dsUnidade->setSelectSql(QStringLiteral("select ID, NOME, SIGLA from UNIDADE order by ID"));
+  dsUnidade->setInsertSql(
+      QStringLiteral("insert into UNIDADE (ID, NOME, SIGLA) values (:ID, :NOME, :SIGLA)"));
+  dsUnidade->setModifySql(
+      QStringLiteral("update UNIDADE set NOME = :NOME, SIGLA = :SIGLA where ID = :OLD_ID"));
+  dsUnidade->setDeleteSql(QStringLiteral("delete from UNIDADE where ID = :OLD_ID"));
+  dsUnidade->afterOpen = [](pf::DataSet& dataSet) {
+    dataSet.fieldByName(QStringLiteral("NOME"))->setDisplayLabel(QStringLiteral("Nome"));
+    dataSet.fieldByName(QStringLiteral("SIGLA"))->setDisplayLabel(QStringLiteral("Sigla"));
+  };
+  srcUnidade->setDataSet(dsUnidade);
+
+  dsUsuario->setObjectName(QStringLiteral("dsUsuario"));
+  dsUsuario->setTableName(QStringLiteral("USUARIO"));
+  dsUsuario->setDatabase(database);
+  dsUsuario->setSelectSql(QStringLiteral("select ID, USUARIO from USUARIO order by ID"));
+
+  edtNome->setObjectName(QStringLiteral("edtNome"));
+  edtSigla->setObjectName(QStringLiteral("edtSigla"));
+  auto* layout = new QVBoxLayout(ClientArea());
+  layout->addWidget(edtNome);
+  layout->addWidget(edtSigla);
+  links_.push_back(std::make_unique<LineEditLink>(edtNome, QStringLiteral("NOME"), srcUnidade));
+  links_.push_back(std::make_unique<LineEditLink>(edtSigla, QStringLiteral("SIGLA"), srcUnidade));
+
+  CMEVALUATE->GetEvalClass = [](TEvalClass& evalClass) {
+    evalClass = EvalClassOf<TUnidadeRules>();
+  };
+  SetActiveDataSource(srcUnidade);
+  RegisterDataSets({dsUsuario});
+  setUseIDPrimaryKey(true);
+  setOrderFields(QStringLiteral("UNIDADE.ID;UNIDADE.NOME;UNIDADE.SIGLA desc"));
+  SetCaptions(QStringLiteral("Unidade"), QStringLiteral("Unidades"), TKelvoGender::gnFemale);
+}
+
+TfrmNavUnidade::~TfrmNavUnidade() { links_.clear(); }
+
+void NavFormTest::show(TClsNavDBForm& form) {
+  form.ShowPlaced();
+  QApplication::setActiveWindow(&form);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+}
+
+std::unique_ptr<TfrmNavUnidade> NavFormTest::openNav(pf::Database* database) {
+  auto form = std::make_unique<TfrmNavUnidade>(database ? database : module_->dbMain);
+  show(*form);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }));
+  EXPECT_TRUE(form->dsUsuario->active());
+  return form;
+}
+
+}  // namespace recordforms_test
