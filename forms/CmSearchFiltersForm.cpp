@@ -92,8 +92,8 @@ TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget* owner)
   CmLabel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   mmDescr->setReadOnly(true);
   mmEqualVals->setTabChangesFocus(true);
-  edtMin->setFixedWidth(90);
-  edtMax->setFixedWidth(90);
+  edtMin->setFixedWidth(62);
+  edtMax->setFixedWidth(62);
   const QStyle* style = QApplication::style();
   bbtOk->setGlyph(style->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage());
   bbtCancel->setGlyph(style->standardIcon(QStyle::SP_DialogCancelButton).pixmap(16).toImage());
@@ -104,10 +104,10 @@ TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget* owner)
   // Criteria: the range on the first line, the value list beside the other three.
   auto* criteria = new QGridLayout(gbCriteria);
   criteria->setContentsMargins(6, 4, 6, 6);
-  criteria->setHorizontalSpacing(6);
+  criteria->setHorizontalSpacing(4);
   criteria->setVerticalSpacing(2);
   auto* range = new QHBoxLayout;
-  range->setSpacing(6);
+  range->setSpacing(3);
   range->addWidget(rbRange);
   range->addWidget(edtMin);
   range->addWidget(le);
@@ -121,13 +121,16 @@ TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget* owner)
   criteria->addWidget(CmLabel2, 4, 0);
   criteria->addWidget(mmEqualVals, 1, 1, 4, 2);
   criteria->setColumnStretch(1, 1);
-  CmLabel2->setFixedWidth(110);
+  CmLabel2->setFixedWidth(128);
+  QFont small = CmLabel2->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  CmLabel2->setFont(small);
 
   auto* fields = new QVBoxLayout;
   fields->setSpacing(2);
   fields->addWidget(caption(QStringLiteral("Lista de campos"), ClientArea()));
   fields->addWidget(lbFields, 1);
-  lbFields->setFixedWidth(150);
+  lbFields->setFixedWidth(118);
 
   auto* commands = new QHBoxLayout;
   commands->addStretch(1);
@@ -144,11 +147,11 @@ TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget* owner)
   selected->addWidget(lbFilters, 1);
   selected->addWidget(mmDescr);
   mmDescr->setFixedHeight(44);
-  lbFilters->setFixedWidth(190);
-  mmDescr->setFixedWidth(190);
+  lbFilters->setFixedWidth(172);
+  mmDescr->setFixedWidth(172);
 
   auto* body = new QHBoxLayout;
-  body->setSpacing(8);
+  body->setSpacing(6);
   body->addLayout(fields);
   body->addLayout(middle, 1);
   body->addLayout(selected);
@@ -159,7 +162,7 @@ TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget* owner)
   bottom->addWidget(bbtCancel);
 
   auto* root = new QVBoxLayout(ClientArea());
-  root->setContentsMargins(8, 6, 8, 6);
+  root->setContentsMargins(6, 6, 6, 6);
   root->setSpacing(6);
   root->addLayout(body, 1);
   root->addLayout(bottom);
