@@ -39,6 +39,7 @@ void TSearchInputGrid::setColCount(int count) {
     edit->setObjectName(QStringLiteral("grdInputCell%1").arg(col));
     edit->setFrame(false);
     edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, &TSearchInputGrid::TextChanged);
     setCellWidget(0, col, edit);
   }
   if (col_ >= count) col_ = 0;
@@ -234,4 +235,12 @@ TSearchOutcome SearchTypedTexts(pf::DataSet& dataSet, TSearchInputGrid& input,
                              : LocatePrior(dataSet, fieldNames, values, options, wrapped);
   if (!found) return TSearchOutcome::soNotFound;
   return wrapped ? TSearchOutcome::soWrapped : TSearchOutcome::soFound;
+}
+
+TCellHighlight TypedTextHighlight(const TSearchInputGrid* input, const QStringList* columnFields) {
+  return [input, columnFields](int, const TCmColumn& column, const QString& text) {
+    const qsizetype n = columnFields->indexOf(column.FieldName());
+    if (n < 0 || n >= input->ColCount()) return QList<bool>();
+    return HighlightedCharacters(text, input->Cells(static_cast<int>(n), 1));
+  };
 }

@@ -2,6 +2,7 @@
 // The pieces the search and locate windows share: the two-row input grid under the
 // record grid's columns, the message line, and the search step over the typed texts.
 
+#include "controls/CmDBGrid.h"
 #include "controls/CmImage.h"
 
 #include <QFrame>
@@ -56,6 +57,8 @@ class TSearchInputGrid : public QTableWidget {
   void CtrlEnterKey();
   // A cell took the focus.
   void ColumnSelected(int col);
+  // The text of a cell changed.
+  void TextChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,3 +94,7 @@ class TSearchMessageLine : public QFrame {
 // Errors propagate.
 TSearchOutcome SearchTypedTexts(pf::DataSet& dataSet, TSearchInputGrid& input,
                                 const QStringList& columnFields, bool forward);
+
+// The record grid's bold runs: in a column whose field is entry n of `columnFields`,
+// the occurrences of the text typed in input column n, letter case aside.
+TCellHighlight TypedTextHighlight(const TSearchInputGrid* input, const QStringList* columnFields);
