@@ -124,8 +124,7 @@ TClsFindForm::~TClsFindForm() {
 }
 
 bool TClsFindForm::Execute(pf::DataSet* dataSet, const QString& fields, const QString& caption,
-                           const QMetaObject* formClass,
-                           const QMetaObject* registrationFormClass) {
+                           const QMetaObject* formClass, const QMetaObject* registrationFormClass) {
   auto* cmDataSet = qobject_cast<TCmDataSet*>(dataSet);
   if (!cmDataSet) throw pf::Error(QStringLiteral("LocateForm needs CmDataSet"));
   std::unique_ptr<TClsFindForm> form =
