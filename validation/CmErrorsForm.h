@@ -2,6 +2,7 @@
 
 #include "validation/CmEvaluate.h"
 
+#include "forms/ActiveDataSetOwner.h"
 #include "forms/CmHintForm.h"
 
 #include <QPointer>
@@ -12,13 +13,6 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
-
-// What the window asks of a record form whose control it cannot find by name.
-class ActiveDataSetOwner {
- public:
-  virtual ~ActiveDataSetOwner() = default;
-  virtual pf::DataSet* ActiveDataSet() const = 0;
-};
 
 // Draws a finding: its kind's picture, then the text.
 class TErrorItemDelegate final : public QStyledItemDelegate {
