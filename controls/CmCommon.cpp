@@ -46,7 +46,7 @@ class TCommonProperties::Filter final : public QObject {
  public:
   explicit Filter(TCommonProperties& owner) : owner_(owner) {}
   bool eventFilter(QObject*, QEvent* event) override {
-    if (owner_.hooks_) owner_.runHooks(event);
+    if (owner_.hooks_ && owner_.runHooks(event)) return true;
     if (event->type() == QEvent::KeyPress)
       return owner_.escapeToForm(static_cast<QKeyEvent*>(event));
     return false;
@@ -66,6 +66,13 @@ TCommonProperties::~TCommonProperties() {
 }
 
 TMessageHookHandle TCommonProperties::AddMessageHook(TMessageHook hook) {
+  return AddMessageFilterHook([hook = std::move(hook)](QEvent* event) {
+    hook(event);
+    return false;
+  });
+}
+
+TMessageHookHandle TCommonProperties::AddMessageFilterHook(TMessageFilterHook hook) {
   if (!hooks_) hooks_ = std::make_unique<std::vector<Hook>>();
   hooks_->push_back({++lastHandle_, std::move(hook)});
   return lastHandle_;
@@ -78,15 +85,18 @@ void TCommonProperties::RemoveMessageHook(TMessageHookHandle handle) {
 }
 
 // A hook may add or remove hooks while it runs: run a snapshot, skipping the removed.
-void TCommonProperties::runHooks(QEvent* event) {
+bool TCommonProperties::runHooks(QEvent* event) {
   const std::vector<Hook> snapshot = *hooks_;
   for (const Hook& hook : snapshot) {
-    if (!hooks_) return;
+    if (!hooks_) return false;
     const bool registered = std::any_of(hooks_->begin(), hooks_->end(),
                                         [&](const Hook& h) { return h.handle == hook.handle; });
     // A failing hook goes to the exception handler; the others and the control go on.
-    if (registered) pf::guarded([&] { hook.run(event); });
+    bool consumed = false;
+    if (registered) pf::guarded([&] { consumed = hook.run(event); });
+    if (consumed) return true;
   }
+  return false;
 }
 
 // A multi-line control keeps Escape for itself; its form gets it afterwards as a dialog

@@ -46,6 +46,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TOwnerCommands)
 // A message hook sees every event of a control before the control handles it; it
 // cannot consume the event.
 using TMessageHook = std::function<void(QEvent* event)>;
+// A hook that may end an event: true keeps it from the later hooks and the control.
+using TMessageFilterHook = std::function<bool(QEvent* event)>;
 using TMessageHookHandle = quint64;
 
 // The sub-object of every framework control: the owner commands by which containers
@@ -64,6 +66,7 @@ class TCommonProperties {
 
   // Hooks run in registration order. A handle is never reused.
   TMessageHookHandle AddMessageHook(TMessageHook hook);
+  TMessageHookHandle AddMessageFilterHook(TMessageFilterHook hook);
   void RemoveMessageHook(TMessageHookHandle handle);
   // The hook list exists from the first registration until the last removal.
   bool HasHookList() const { return hooks_ != nullptr; }
@@ -72,9 +75,9 @@ class TCommonProperties {
   class Filter;
   struct Hook {
     TMessageHookHandle handle;
-    TMessageHook run;
+    TMessageFilterHook run;
   };
-  void runHooks(QEvent* event);
+  bool runHooks(QEvent* event);
   bool escapeToForm(QKeyEvent* key);
 
   QWidget* control_;

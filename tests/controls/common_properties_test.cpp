@@ -89,6 +89,31 @@ TEST(MessageHooks, RunInRegistrationOrderBeforeTheControl) {
   EXPECT_EQ(edit.text(), "a");
 }
 
+TEST(MessageHooks, AFilterHookThatTakesAnEventKeepsItFromTheLaterHooksAndTheControl) {
+  std::vector<QString> log;
+  Edit edit(&log);
+  TCommonProperties& common = edit.CommonProperties();
+  common.AddMessageHook([&](QEvent* e) {
+    if (e->type() == QEvent::KeyPress) log.push_back("first");
+  });
+  common.AddMessageFilterHook([&](QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    log.push_back("filter");
+    return static_cast<QKeyEvent*>(e)->key() == Qt::Key_A;
+  });
+  common.AddMessageHook([&](QEvent* e) {
+    if (e->type() == QEvent::KeyPress) log.push_back("last");
+  });
+  showAndActivate(edit);
+  QTest::keyClick(&edit, Qt::Key_A);
+  EXPECT_EQ(log, (std::vector<QString>{"first", "filter"}));
+  EXPECT_EQ(edit.text(), "");
+  log.clear();
+  QTest::keyClick(&edit, Qt::Key_B);
+  EXPECT_EQ(log, (std::vector<QString>{"first", "filter", "last", "control"}));
+  EXPECT_EQ(edit.text(), "b");
+}
+
 TEST(MessageHooks, AHookMayRemoveItselfOrALaterHookWhileRunning) {
   std::vector<QString> log;
   Edit edit(&log);
