@@ -517,7 +517,7 @@ void TCmSpockCore::KeyPress(QChar& key) {
   if (!Bound()) return;
   const pf::Field* field = link_.Field();
   if (key.unicode() >= 32 && field && !field->isValidChar(key)) {
-    QApplication::beep();
+    Beep();
     key = QChar();
     return;
   }
@@ -528,6 +528,8 @@ void TCmSpockCore::KeyPress(QChar& key) {
     key = QChar();
   }
 }
+
+void TCmSpockCore::Beep() { QApplication::beep(); }
 
 void TCmSpockCore::PrepareClipboardPaste() {
   QClipboard* clipboard = QGuiApplication::clipboard();

@@ -334,6 +334,10 @@ class TCmSpockCore : public CommonPropertiesOwner,
   QString lookUpCaption_;
   TLookUpFunction lookUpFunction_;
   const QMetaObject* lookUpFormClass_ = nullptr;
+
+ protected:
+  // The platform beep of a typed key the field refuses.
+  virtual void Beep();
 };
 
 // The single-line shell: text, list, lookup, numeric and date members.
