@@ -7,8 +7,11 @@
 #include "datasets/Locale.h"
 #include "platform/Errors.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 #include <functional>
@@ -614,9 +617,9 @@ TEST_F(NumDate, DateKeysOutsideDigitsAndSlashAreDropped) {
   QTest::keyClicks(e, "0101");
   QTest::keyClick(e, Qt::Key_Escape);  // the field's value again
   EXPECT_EQ(e->displayText(), "25/12/2024");
+  EXPECT_EQ(e->beeps, 0);
   leave();
   EXPECT_EQ(field("DIA")->asDateTime().date(), QDate(2024, 12, 25));
-  EXPECT_EQ(e->beeps, 0);
 }
 
 TEST_F(NumDate, DateSetByCodeAndUnboundDate) {
@@ -627,6 +630,10 @@ TEST_F(NumDate, DateSetByCodeAndUnboundDate) {
   EXPECT_EQ(bound->displayText(), "02/01/2020");
   bound->setDate(QDate());
   EXPECT_TRUE(field("DIA")->isNull());
+  values->cancel();
+  auto* moment = makeDate("MOMENTO");
+  moment->setDate(QDate(2020, 1, 2));
+  EXPECT_EQ(field("MOMENTO")->asDateTime(), QDateTime(QDate(2020, 1, 2), QTime(0, 0)));
   values->cancel();
 
   auto* e = makeDate(nullptr, [](TCmSpockDate& d) { d.setToday(kToday); });
