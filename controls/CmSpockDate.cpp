@@ -167,7 +167,8 @@ void TCmSpockDate::DataChange() {
 }
 
 void TCmSpockDate::UpdateData() {
-  if (!Bound()) return;
+  // A record that is not being edited takes nothing; the exit shows the field again.
+  if (!Bound() || !FieldDataLink().Editing()) return;
   pf::Field* field = GetField();
   if (!field) return;
   UpdateLock lock(*this);

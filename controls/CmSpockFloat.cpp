@@ -118,7 +118,10 @@ double TCmSpockFloat::FloatValue() const {
 void TCmSpockFloat::setFloatValue(double value) {
   null_ = false;
   const QString shown = ::FormatValue(Layout(), false, value, Focused());
-  if (!Bound()) value_ = value;
+  if (Bound())
+    FieldDataLink().Edit();  // also while focused: the exit then writes the value
+  else
+    value_ = value;
   SetText(Focused() ? withoutThousands(shown) : shown);
 }
 
@@ -185,7 +188,8 @@ void TCmSpockFloat::DataChange() {
 }
 
 void TCmSpockFloat::UpdateData() {
-  if (!Bound()) return;
+  // A record that is not being edited takes nothing; the exit shows the field again.
+  if (!Bound() || !FieldDataLink().Editing()) return;
   UpdateLock lock(*this);
   pf::Field* field = GetField();
   if (!field) return;

@@ -296,6 +296,47 @@ TEST_F(NumDate, ValueSetByCodeIsWrittenAtOnce) {
   EXPECT_DOUBLE_EQ(e->FloatValue(), 0);
 }
 
+// Text put into a focused editor by code while the record is only browsed: the value set
+// through the editor is written on leaving, a bare widget text is not, and the field keeps
+// its value instead of being cleared as a refused write.
+TEST_F(NumDate, TextSetByCodeWhileFocusedOnABrowsedRecord) {
+  auto* number = makeFloat("PRECO");
+  focusEditor();
+  number->setFloatValue(10);
+  EXPECT_EQ(number->text(), "10,00");
+  leave();
+  EXPECT_DOUBLE_EQ(field("PRECO")->asFloat(), 10);
+  values->cancel();
+
+  struct Case {
+    QLineEdit* editor;
+    const char* text;
+    const char* field;
+    QVariant kept;
+  };
+  number = makeFloat("PRECO");
+  auto* date = new TCmSpockDate(&form);
+  date->move(160, 60);
+  date->show();
+  date->setDataSource(&source);
+  date->setDataField("DIA");
+  const Case cases[] = {
+      {number, "5", "PRECO", 1234567.5},
+      {date, "01/01/2020", "DIA", QDate(2024, 12, 25)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    c.editor->setFocus(Qt::TabFocusReason);
+    c.editor->setText(c.text);
+    leave();
+    EXPECT_EQ(values->state(), pf::DataSetState::Browse);
+    EXPECT_EQ(field(c.field)->value(), c.kept);
+  }
+  EXPECT_EQ(number->text(), "1.234.567,50");
+  EXPECT_EQ(date->displayText(), "25/12/2024");
+  delete date;
+}
+
 TEST_F(NumDate, UnboundNumberKeepsItsValueAndNullState) {
   auto* e = makeFloat(nullptr);
   EXPECT_TRUE(e->IsNull());
