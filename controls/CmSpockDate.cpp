@@ -211,8 +211,12 @@ void TCmSpockDate::KeyPress(QChar& key) {
 }
 
 // Ctrl+V, Ctrl+X and the undo keys are characters the editor does not take; the context
-// menu still pastes.
+// menu still pastes. Copying and selecting change nothing and go straight to the widget.
 void TCmSpockDate::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
   const bool control = event->modifiers() & Qt::ControlModifier;
   if (control && (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
                   event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))) {

@@ -653,6 +653,9 @@ TEST_F(NumDate, DateKeysOutsideDigitsAndSlashAreDropped) {
   EXPECT_EQ(e->displayText(), "25/12/2024");
   QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(e->displayText(), "25/12/2024");
+  QTest::keyClick(e, Qt::Key_C, Qt::ControlModifier);  // copying still works
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "25/12/2024");
+  EXPECT_EQ(values->state(), pf::DataSetState::Browse);
   QTest::keyClicks(e, "ab-");
   EXPECT_EQ(e->displayText(), "25/12/2024");
   QTest::keyClicks(e, "0101");
