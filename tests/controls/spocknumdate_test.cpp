@@ -487,6 +487,7 @@ TEST_F(NumDate, TypedDatesAndWhatLeavingStores) {
       {"blank year: this year", {}, "2512", QDate(2026, 12, 25), "25/12/2026"},
       {"blank year: the default year", [](TCmSpockDate& d) { d.setDefaultYear(2020); }, "2512",
        QDate(2020, 12, 25), "25/12/2020"},
+      {"one-digit day and month", {}, "1/3/2024", QDate(2024, 3, 1), "01/03/2024"},
       {"impossible date", {}, "31022024", QDate(), "  /  /    "},
       {"month and year: the first day", format(TCmDisplayFormat::dfMMAAAA), "022024",
        QDate(2024, 2, 1), "02/2024"},
@@ -519,6 +520,31 @@ TEST_F(NumDate, TypedDatesAndWhatLeavingStores) {
     values->cancel();
   }
   EXPECT_TRUE(handled.isEmpty()) << handled.join('\n').toStdString();
+}
+
+// The month left blank (the cursor moved over it) comes from DefaultMonth or this month.
+TEST_F(NumDate, BlankMonthTakesTheDefault) {
+  struct Case {
+    int defaultMonth;
+    QDate stored;
+  };
+  record(2);
+  for (const Case& c : {Case{0, QDate(2024, 12, 25)}, Case{6, QDate(2024, 6, 25)}}) {
+    SCOPED_TRACE(c.defaultMonth);
+    auto* e = makeDate("DIA", [&](TCmSpockDate& d) {
+      d.setToday(kToday);
+      d.setDefaultMonth(c.defaultMonth);
+    });
+    focusEditor();
+    QTest::keyClicks(e, "25");
+    QTest::keyClick(e, Qt::Key_Right);
+    QTest::keyClick(e, Qt::Key_Right);
+    QTest::keyClicks(e, "2024");
+    EXPECT_EQ(e->displayText(), "25/  /2024");
+    leave();
+    EXPECT_EQ(field("DIA")->asDateTime().date(), c.stored);
+    values->cancel();
+  }
 }
 
 // On the 31st a month typed without a day is still a date.
