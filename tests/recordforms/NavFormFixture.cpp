@@ -4,6 +4,7 @@
 #include "controls/CmSpockEdit.h"
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -89,13 +90,13 @@ TfrmAreaUnidade::TfrmAreaUnidade(pf::Database* database, QWidget* owner)
   dsLookUp->setDatabase(database);
   dsLookUp->setSelectSql(QStringLiteral("select ID, NOME from UNIDADE order by ID"));
 
-  auto* layout = new QVBoxLayout(Area);
-  for (auto [edit, name, field] :
-       {std::tuple{edtNome, "edtNome", "NOME"}, std::tuple{edtSigla, "edtSigla", "SIGLA"}}) {
+  auto* layout = new QFormLayout(Area);
+  for (auto [edit, name, field, caption] : {std::tuple{edtNome, "edtNome", "NOME", "Nome:"},
+                                            std::tuple{edtSigla, "edtSigla", "SIGLA", "Sigla:"}}) {
     edit->setObjectName(QString::fromLatin1(name));
     edit->setDataSource(srcUnidade);
     edit->setDataField(QString::fromLatin1(field));
-    layout->addWidget(edit);
+    layout->addRow(QString::fromUtf8(caption), edit);
   }
   edtOutra->setObjectName(QStringLiteral("edtOutra"));
   edtOutra->setEditKind(TCmEditKind::ekLookup);
@@ -104,7 +105,7 @@ TfrmAreaUnidade::TfrmAreaUnidade(pf::Database* database, QWidget* owner)
   edtOutra->setLookUpResultField(QStringLiteral("NOME"));
   edtOutra->setLookUpShowFields(QStringLiteral("NOME"));
   edtOutra->setLookUpCaption(QStringLiteral("Outras Unidades"));
-  layout->addWidget(edtOutra);
+  layout->addRow(QStringLiteral("Outra unidade:"), edtOutra);
 
   SetActiveDataSource(srcUnidade);
   RegisterDataSets({dsLookUp});

@@ -32,7 +32,7 @@ TEST_F(RecordFormShots, AreaFormBrowsingAndEditing) {
   const QString folder = qEnvironmentVariable("ACESSOS_SHOTS");
   QDir().mkpath(folder);
   recordforms_test::TfrmAreaUnidade form(module_->dbMain);
-  form.resize(420, 260);
+  form.resize(600, 240);
   form.ShowPlaced();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Busy(); }));
   form.bbtNext1->trigger();
