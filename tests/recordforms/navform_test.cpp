@@ -521,4 +521,46 @@ TEST_F(NavFormTest, HistoryKeyListsTheCurrentRecordsLog) {
   EXPECT_TRUE(dialogs.done());
 }
 
+// F5 reopens the form's datasets on the record they were on and shows what others
+// committed meanwhile; while editing it does nothing.
+TEST_F(NavFormTest, RefreshKeyShowsOthersCommittedRowsAndKeepsTheRecord) {
+  ScriptedDialogs dialogs;
+  auto form = openNav();
+  keys(form.get(), Qt::Key_Right, Qt::ControlModifier);
+  db_.exec({"insert into UNIDADE (ID, NOME, SIGLA) values (7, 'Grama', 'g')"});
+  keys(form.get(), Qt::Key_F5);
+  EXPECT_EQ(form->dsUnidade->recordCount(), 3);
+  EXPECT_EQ(form->edtNome->text(), "Litro");
+  EXPECT_EQ(navState(*form), "+++++++ ++++");
+
+  keys(form.get(), Qt::Key_L, Qt::ControlModifier);
+  db_.exec({"delete from UNIDADE where ID = 7"});
+  keys(form.get(), Qt::Key_F5);
+  EXPECT_EQ(form->State(), pf::DataSetState::Edit);
+  EXPECT_EQ(form->dsUnidade->recordCount(), 3);
+}
+
+// Cancelling by Esc asks, and once the edit is thrown away "&Novo" takes the focus.
+TEST_F(NavFormTest, EscapeCancelsAndTheFocusReturnsToNew) {
+  ScriptedDialogs dialogs;
+  auto form = openNav();
+  keys(form.get(), Qt::Key_N, Qt::ControlModifier);
+  form->edtNome->setFocus();
+  type(form->edtNome, QStringLiteral("Grama"));
+  const QString question = QStringLiteral("Deseja realmente cancelar as alterações?");
+  dialogs.expectQuestion(question, pf::MsgButton::No, pf::MsgIcon::Question, pf::MsgButton::No);
+  keys(form.get(), Qt::Key_Escape);
+  EXPECT_EQ(form->State(), pf::DataSetState::Insert);
+  EXPECT_EQ(QApplication::focusWidget(), form->edtNome);
+
+  dialogs.expectQuestion(question, pf::MsgButton::Yes, pf::MsgIcon::Question, pf::MsgButton::No);
+  keys(form.get(), Qt::Key_Escape);
+  EXPECT_EQ(form->State(), pf::DataSetState::Browse);
+  EXPECT_FALSE(form->AreaActive());
+  EXPECT_EQ(QApplication::focusWidget(), form->bbtNew);
+  EXPECT_EQ(form->dsUnidade->recordCount(), 2);
+  EXPECT_EQ(committed("select count(*) from UNIDADE").toInt(), 2);
+  EXPECT_EQ(committed(kLogCount).toInt(), 0);
+}
+
 }  // namespace
