@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <functional>
+#include <vector>
 
 using recordforms_test::NavFormTest;
 using recordforms_test::TfrmAreaUnidade;
@@ -59,6 +60,13 @@ TEST_F(AreaFormTest, AreaFollowsTheEditModeAndFocusesItsFirstEdit) {
   QTest::keyClicks(form->edtNome, QStringLiteral("Grama"));
   QTest::keyClick(form->edtNome, Qt::Key_Tab);
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("g"));
+  // From the area's last edit Tab goes on to the command bar.
+  std::vector<QWidget*> chain;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    chain.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(chain, (std::vector<QWidget*>{form->edtOutra, form->bbtOk, form->bbtCancel}));
   keys(form.get(), Qt::Key_G, Qt::ControlModifier);
 
   EXPECT_EQ(form->State(), pf::DataSetState::Browse);
