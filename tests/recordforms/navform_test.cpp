@@ -196,8 +196,20 @@ TEST_F(NavFormTest, ANewRecordIsSavedAndTheFocusReturnsToNew) {
   form->edtNome->setFocus();
   type(form->edtNome, QStringLiteral("Quilograma"));
   dialogs.expectDialog("ClsErrorsForm", [](QDialog&) { return int(QDialog::Accepted); });
+  // Just after the post: row and log line in the form's transaction, nobody else sees them.
+  pf::DataSet::Event formsAfterPost = form->dsUnidade->afterPost;
+  QString atPost;
+  form->dsUnidade->afterPost = [&](pf::DataSet& d) {
+    formsAfterPost(d);
+    atPost = QStringLiteral("%1/%2 %3/%4")
+                 .arg(inTransaction(form->trNavDBForm, "select count(*) from UNIDADE").toString(),
+                      inTransaction(form->trNavDBForm, kLogCount).toString(),
+                      committed("select count(*) from UNIDADE").toString(),
+                      committed(kLogCount).toString());
+  };
   keys(form.get(), Qt::Key_G, Qt::ControlModifier);
 
+  EXPECT_EQ(atPost, "3/1 2/0");
   EXPECT_EQ(form->State(), pf::DataSetState::Browse);
   EXPECT_FALSE(form->AreaActive());
   EXPECT_EQ(QApplication::focusWidget(), form->bbtNew);
