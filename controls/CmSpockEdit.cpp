@@ -182,7 +182,8 @@ void TCmSpockCore::setDataField(const QString& name) {
   if (!field) return;
   if (cmLabel_) setLabelCaption(cmLabel_, field->displayLabel());
   const int labelWidth = cmLabel_ ? cmLabel_->width() : 0;
-  self_->resize(widthForField(field->displayWidth(), labelWidth), self_->height());
+  // A memo's width is its layout's: the display width counts one line's characters.
+  if (!multiLine_) self_->resize(widthForField(field->displayWidth(), labelWidth), self_->height());
 }
 
 bool TCmSpockCore::ReadOnly() const { return Bound() ? link_.readOnly() : readOnly_; }
@@ -924,7 +925,10 @@ void TCmSpockCustom::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
     return;
-  pf::guarded([this] { DoExit(); });
+  pf::guarded([this] {
+    // Without the focus no selection is shown; the next visit selects all again.
+    if (DoExit() && !hasFocus()) deselect();
+  });
 }
 
 void TCmSpockCustom::changeEvent(QEvent* event) {

@@ -234,7 +234,14 @@ void TCmSpockMemo::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
   if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
     return;
-  pf::guarded([this] { DoExit(); });
+  pf::guarded([this] {
+    // Without the focus no selection is shown.
+    if (DoExit() && !hasFocus()) {
+      QTextCursor cursor = textCursor();
+      cursor.clearSelection();
+      setTextCursor(cursor);
+    }
+  });
 }
 
 void TCmSpockMemo::changeEvent(QEvent* event) {

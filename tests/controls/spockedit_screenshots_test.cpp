@@ -20,13 +20,15 @@ namespace {
 using SpockShots = controls_test::ControlsFixture;
 
 TCmSpockEdit* spock(QWidget* form, const char* name, int x, int y, pf::DataSource* source,
-                    const char* field, const QString& caption) {
+                    const char* field, const QString& caption,
+                    const std::function<void(TCmSpockEdit*)>& before = {}) {
   auto* edit = new TCmSpockEdit(form);
   edit->setObjectName(name);
   edit->move(x, y);
   auto* label = new TCmLabel(caption, form);
   label->adjustSize();
   edit->setCmLabel(label);
+  if (before) before(edit);
   edit->setDataSource(source);
   edit->setDataField(field);
   label->setText(caption);
@@ -38,8 +40,14 @@ TCmSpockEdit* spock(QWidget* form, const char* name, int x, int y, pf::DataSourc
 QImage withPopups(QWidget& form, const std::vector<QWidget*>& popups) {
   QImage image = form.grab().toImage();
   QPainter painter(&image);
-  for (QWidget* popup : popups)
-    painter.drawPixmap(form.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+  for (QWidget* popup : popups) {
+    const QRect at(form.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->size());
+    painter.fillRect(at, popup->palette().window());
+    painter.drawPixmap(at.topLeft(), popup->grab());
+    // The window manager's frame is not part of the grab: a line marks the edge.
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(at.adjusted(0, 0, -1, -1));
+  }
   return image;
 }
 
@@ -68,32 +76,42 @@ TEST_F(SpockShots, EditsListLookupMemoAndZoom) {
       spock(&form, "edtNome", 180, 30, &usersSource, "PRIMEIRO_NOME", "Primeiro nome");
   spock(&form, "edtSobrenome", 340, 30, &usersSource, "ULTIMO_NOME", "Último nome");
 
-  TCmSpockEdit* supervisor =
-      spock(&form, "edtSupervisor", 40, 80, &usersSource, "SUPERVISOR", "Supervisor");
-  supervisor->setEditKind(TCmEditKind::ekList);
-  supervisor->SpockList()->setItems({"T - Sim", "F - Não"});
-  supervisor->SpockList()->setSeparator(" - ");
+  TCmSpockEdit* supervisor = spock(&form, "edtSupervisor", 40, 80, &usersSource, "SUPERVISOR",
+                                   "Supervisor", [](TCmSpockEdit* edit) {
+                                     edit->setEditKind(TCmEditKind::ekList);
+                                     edit->SpockList()->setItems({"T - Sim", "F - Não"});
+                                     edit->SpockList()->setSeparator(" - ");
+                                   });
   supervisor->CreateCmPanel();
+  // The panel shows the description from the next value on.
+  users->next();
+  users->first();
 
-  TCmSpockEdit* lookUp = spock(&form, "edtPerfil", 240, 80, &codesSource, "N", "Perfil");
+  // The lookup searches a dataset of its own: the form's stays on its record.
+  pf::SqlDataSet profiles;
+  profiles.setObjectName("PERFIS");
+  profiles.setDatabase(db_.get());
+  profiles.setSelectSql("select ID, PRIMEIRO_NOME from USUARIO order by ID");
+  profiles.open();
+  TCmSpockEdit* lookUp = spock(&form, "edtPerfil", 290, 80, &codesSource, "N", "Perfil");
   lookUp->resize(60, lookUp->height());
   lookUp->setEditKind(TCmEditKind::ekLookup);
   lookUp->CreateCmPanel();
   lookUp->CmPanel()->resize(180, lookUp->height());
   lookUp->CreateCmSpeedButton();
-  lookUp->setLookUpDataSet(users.get());
+  lookUp->setLookUpDataSet(&profiles);
   lookUp->setLookUpKeyField("ID");
   lookUp->setLookUpResultField("PRIMEIRO_NOME");
   lookUp->UpdateLookUp();
 
   auto* memo = new TCmSpockMemo(&form);
-  memo->setGeometry(40, 140, 440, 80);
   memo->setScrollBars(TCmSpockMemo::TScrollStyle::ssVertical);
   auto* memoLabel = new TCmLabel("Observação", &form);
   memoLabel->adjustSize();
   memo->setCmLabel(memoLabel);
   memo->setDataSource(&usersSource);
   memo->setDataField("OBSERVACAO");
+  memo->setGeometry(40, 140, 440, 80);
   memoLabel->setText("Observação");
 
   form.show();
