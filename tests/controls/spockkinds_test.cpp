@@ -9,6 +9,7 @@
 #include "controls/CmThinWrappers.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 
@@ -94,6 +95,86 @@ TEST_F(SpockKinds, CompanionsOnAnotherParentAreRefused) {
   EXPECT_EQ(edit->CmSpeedButton(), nullptr);
 }
 
+TEST_F(SpockKinds, CompanionsAreMadeWithUniqueNamesBesideTheEdit) {
+  show();
+  std::vector<TCmSpockEdit*> edits;
+  for (int i = 0; i < 2; ++i) {
+    auto* made = new TCmSpockEdit;
+    made->setGeometry(60, 100 + 40 * i, 80, 21);
+    made->setParent(&form);  // a parent makes the label
+    made->CreateCmPanel();
+    made->CreateCmSpeedButton();
+    made->CreateCmPanel();  // one is attached: nothing more
+    edits.push_back(made);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const TCmSpockEdit* made = edits[i];
+    const QString n = QString::number(i + 1);
+    ASSERT_TRUE(made->CmLabel() && made->CmPanel() && made->CmSpeedButton());
+    EXPECT_EQ(made->CmLabel()->objectName(), "CmLabel" + n);
+    EXPECT_EQ(made->CmLabel()->text(), "CmLabel" + n);
+    EXPECT_EQ(made->CmLabel()->pos(), QPoint(60, made->y() - made->CmLabel()->height() - 2));
+    EXPECT_EQ(made->CmPanel()->objectName(), "CmPanel" + n);
+    EXPECT_EQ(made->CmPanel()->Caption(), "CmPanel" + n);
+    EXPECT_EQ(made->CmPanel()->geometry().topLeft(), QPoint(60 + 80 + 4, made->y()));
+    EXPECT_EQ(made->CmPanel()->height(), made->height());
+    EXPECT_EQ(made->CmSpeedButton()->objectName(), "CmSpeedButton" + n);
+    EXPECT_EQ(made->CmSpeedButton()->geometry(),
+              QRect(60 - made->height() - 2, made->y(), made->height(), made->height()));
+  }
+  EXPECT_EQ(form.findChildren<TCmPanel*>().size(), 3);  // the fixture's own panel and two
+}
+
+TEST_F(SpockKinds, TheTitleLabelSitsInsideTheTopOfTheEdit) {
+  edit->setObjectName("edtNome2");
+  show();
+  const int height = edit->height();
+  TCmStaticField& title = edit->StaticField();
+  EXPECT_FALSE(title.Visible());
+  title.setVisible(true);
+  TCmLabel* label = title.Label();
+  EXPECT_EQ(label->text(), "edtNomeTitle");
+  EXPECT_EQ(label->parentWidget(), edit);
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(edit->height(), height + label->height());
+  EXPECT_EQ(edit->textMargins().top(), label->height());
+  title.setVisible(false);
+  EXPECT_EQ(edit->height(), height);
+  EXPECT_EQ(edit->textMargins().top(), 0);
+  EXPECT_FALSE(label->isVisible());
+}
+
+TEST_F(SpockKinds, EnterMovesOnOnlyWithEnterToNext) {
+  auto* next = new QLineEdit(&form);
+  next->setObjectName("edtProximo");
+  next->move(200, 40);
+  QWidget::setTabOrder(edit, next);
+  QWidget::setTabOrder(next, other);
+  show();
+  struct Case {
+    bool enterToNext;
+    Qt::KeyboardModifiers modifiers;
+    QWidget* focus;
+  };
+  const Case cases[] = {
+      {true, Qt::NoModifier, next},
+      {true, Qt::ShiftModifier, nullptr},  // back to what comes before the edit
+      {false, Qt::NoModifier, edit},
+      {true, Qt::ControlModifier, edit},  // the command, never a line
+  };
+  for (const Case& c : cases) {
+    edit->setEnterToNext(c.enterToNext);
+    focusEdit();
+    edit->setText("abc");
+    QTest::keyClick(edit, Qt::Key_Return, c.modifiers);
+    if (c.focus)
+      EXPECT_EQ(QApplication::focusWidget(), c.focus);
+    else
+      EXPECT_NE(QApplication::focusWidget(), edit);
+    EXPECT_EQ(edit->text(), "abc");
+  }
+}
+
 // Escape on key-down when the typed text differs from the field; otherwise on the key's
 // character. Either way the field's value comes back, selected.
 TEST_F(SpockKinds, EscapeBeforeAndAfterTheKeysCharacter) {
@@ -126,6 +207,20 @@ TEST_F(SpockKinds, EscapeBeforeAndAfterTheKeysCharacter) {
     EXPECT_EQ(characters.size(), c.characters) << c.name;
     leave();
     EXPECT_EQ(field("PRIMEIRO_NOME")->asString(), "Ana") << c.name;
+    users->cancel();
+  }
+}
+
+TEST_F(SpockKinds, DeleteAndShiftInsertEditTheDataset) {
+  bind("PRIMEIRO_NOME");
+  show();
+  QGuiApplication::clipboard()->setText("Bia");
+  for (const auto& [key, modifiers] :
+       {std::pair{Qt::Key_Delete, Qt::NoModifier}, std::pair{Qt::Key_Insert, Qt::ShiftModifier}}) {
+    focusEdit();
+    ASSERT_EQ(users->state(), pf::DataSetState::Browse);
+    QTest::keyClick(edit, key, modifiers);
+    EXPECT_EQ(users->state(), pf::DataSetState::Edit);
     users->cancel();
   }
 }
