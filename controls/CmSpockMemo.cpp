@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextOption>
 
 namespace {
 
@@ -131,6 +132,21 @@ void TCmSpockMemo::setWordWrap(bool wrap) {
   setLineWrapMode(wrap ? WidgetWidth : NoWrap);
 }
 
+void TCmSpockMemo::setAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  QTextOption option = document()->defaultTextOption();
+  option.setAlignment(alignment);
+  document()->setDefaultTextOption(option);
+}
+
+QString TCmSpockMemo::cased(const QString& text) const {
+  switch (charCase_) {
+    case TEditCharCase::ecUpperCase: return text.toUpper();
+    case TEditCharCase::ecLowerCase: return text.toLower();
+    default: return text;
+  }
+}
+
 QString TCmSpockMemo::GetFieldText() const {
   const pf::Field* field = GetField();
   if (field &&
@@ -205,6 +221,13 @@ void TCmSpockMemo::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     }
+    if (adds > 0 && cased(typed) != typed) {
+      QKeyEvent converted(event->type(), event->key(), event->modifiers(), cased(typed),
+                          event->isAutoRepeat(), event->count());
+      QPlainTextEdit::keyPressEvent(&converted);
+      event->setAccepted(converted.isAccepted());
+      return;
+    }
     QPlainTextEdit::keyPressEvent(event);
   });
 }
@@ -212,7 +235,7 @@ void TCmSpockMemo::keyPressEvent(QKeyEvent* event) {
 // Pasted and dropped text is cut to what the field still takes.
 void TCmSpockMemo::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return;
-  QString text = shownForm(source->text());
+  QString text = cased(shownForm(source->text()));
   const qsizetype left = room();
   if (left >= 0) {
     qsizetype n = 0;

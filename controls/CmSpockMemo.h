@@ -62,6 +62,12 @@ class TCmSpockMemo : public QPlainTextEdit, public TCmSpockCore {
   // Long lines wrap at the memo's width; off, the text scrolls sideways.
   bool WordWrap() const { return wordWrap_; }
   void setWordWrap(bool wrap);
+  // Typed and pasted text is converted to this case.
+  TEditCharCase CharCase() const { return charCase_; }
+  void setCharCase(TEditCharCase value) { charCase_ = value; }
+  // Of every line.
+  Qt::Alignment Alignment() const { return alignment_; }
+  void setAlignment(Qt::Alignment alignment);
   // 0: no limit; a string field's size otherwise. Line breaks count two characters.
   int MaxLength() const { return maxLength_; }
   void setMaxLength(int length) { maxLength_ = qMax(0, length); }
@@ -99,9 +105,12 @@ class TCmSpockMemo : public QPlainTextEdit, public TCmSpockCore {
   friend class TCmMemoStrings;
   // Characters that still fit under MaxLength, or -1 without a limit.
   qsizetype room() const;
+  QString cased(const QString& text) const;
 
   TCmMemoStrings lines_{*this};
   TScrollStyle scrollBars_ = TScrollStyle::ssNone;
   bool wordWrap_ = true;
   int maxLength_ = 0;
+  TEditCharCase charCase_ = TEditCharCase::ecNormal;
+  Qt::Alignment alignment_ = Qt::AlignLeft;
 };

@@ -168,6 +168,17 @@ TEST_F(SpockMemo, MemoFieldsShowTheirTextAndStringFieldsLimitTheTyping) {
   EXPECT_TRUE(handled.isEmpty());
 }
 
+TEST_F(SpockMemo, TypedAndPastedTextTakesTheCharCase) {
+  memo->setCharCase(TEditCharCase::ecUpperCase);
+  focusMemo();
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(memo, " um");
+  QGuiApplication::clipboard()->setText("dois\ntres");
+  QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(memo->toPlainText(), "primeira\nsegunda UMDOIS");
+  QGuiApplication::clipboard()->clear();
+}
+
 // ---------------------------------------------------------------------------------------
 // Lines
 
