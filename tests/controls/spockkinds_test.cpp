@@ -303,6 +303,20 @@ TEST_F(SpockKinds, ASeparatedTextSplitsIntoCodeAndDescription) {
   EXPECT_EQ(panel->Caption(), "");
 }
 
+// A blank separator is none for the list's look-ups but still splits the edit's text.
+TEST_F(SpockKinds, ABlankSeparatorStillSplitsTheText) {
+  edit->setEditKind(TCmEditKind::ekList);
+  edit->SpockList()->setItems({"A   Alfa", "B   Bravo"});
+  edit->SpockList()->setSeparator("   ");
+  edit->setCmPanel(panel);
+  show();
+  edit->SetText("B   Bravo");
+  EXPECT_EQ(edit->text(), "B");
+  EXPECT_EQ(panel->Caption(), "Bravo");
+  EXPECT_EQ(edit->SpockList()->ItemLookup("B"), -1);
+  EXPECT_EQ(edit->SpockList()->ItemLookup("B   Bravo"), 1);
+}
+
 TEST_F(SpockKinds, CtrlEnterDropsTheListUnderTheEditAndItsKeysPickAndRestore) {
   edit->setEditKind(TCmEditKind::ekList);
   edit->SpockList()->setItems({"01 - Um", "2 - Dois", "10 - Dez"});

@@ -124,6 +124,11 @@ TEST_F(SpockMemo, SharesTheColoursCompanionsAndListOfTheFamily) {
   EXPECT_EQ(memo->Color(), QColor(Qt::yellow));
   EXPECT_EQ(label->FontColor(), QColor(0, 0, 128));
 
+  // The label keeps its offset when the memo moves.
+  const QPoint offset = label->pos() - memo->pos();
+  memo->move(80, 60);
+  EXPECT_EQ(label->pos(), memo->pos() + offset);
+
   // A label on another parent is refused.
   QWidget elsewhere;
   TCmLabel* stranger = new TCmLabel("x", &elsewhere);
