@@ -221,6 +221,14 @@ void TCmSpockMemo::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     }
+    // Shift+Enter breaks the line as Enter does: no line inside a line.
+    if (isLineBreakKey(event->key()) && (event->modifiers() & Qt::ShiftModifier)) {
+      QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                      event->text(), event->isAutoRepeat(), event->count());
+      QPlainTextEdit::keyPressEvent(&plain);
+      event->setAccepted(plain.isAccepted());
+      return;
+    }
     if (adds > 0 && cased(typed) != typed) {
       QKeyEvent converted(event->type(), event->key(), event->modifiers(), cased(typed),
                           event->isAutoRepeat(), event->count());

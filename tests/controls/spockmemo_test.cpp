@@ -246,6 +246,18 @@ TEST_F(MemoLines, PutInsertAndDelete) {
   }
 }
 
+TEST_F(MemoLines, TypedLineBreaksMakeLines) {
+  for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+    lines.Clear();
+    QTest::keyClicks(&memo, "a");
+    QTest::keyClick(&memo, Qt::Key_Return, modifiers);
+    QTest::keyClicks(&memo, "b");
+    EXPECT_EQ(lines.Count(), 2);
+    EXPECT_EQ(lines.Get(1), "b");
+    EXPECT_EQ(lines.Text(), "a\r\nb");
+  }
+}
+
 TEST_F(MemoLines, TheSameTextTwiceChangesNothingAndLongLinesComeWhole) {
   QSignalSpy changed(&memo, &QPlainTextEdit::textChanged);
   lines.setText("a\nb");
