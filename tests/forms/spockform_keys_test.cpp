@@ -101,6 +101,10 @@ TEST_F(SpockInDialog, EnterInTheMemoIsALineBreakAndCtrlEnterItsCommand) {
   EXPECT_EQ(commands, 1);
   EXPECT_EQ(ok.count(), 0);
   EXPECT_EQ(dialog.focusWidget(), memo);
+  // Escape in the memo reaches the window, whose Cancel button takes it.
+  QSignalSpy cancel(dialog.btnCancel, &QPushButton::clicked);
+  QTest::keyClick(memo, Qt::Key_Escape);
+  EXPECT_EQ(cancel.count(), 1);
   // In the single-line edit Enter is the dialog's.
   code->setFocus();
   QTest::keyClick(code, Qt::Key_Return);
