@@ -147,6 +147,8 @@ bool TSearchInputGrid::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
+void TSearchInputGrid::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+
 // ---- message line ----------------------------------------------------------------
 
 namespace {

@@ -62,6 +62,9 @@ class TSearchInputGrid : public QTableWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Keys a cell leaves alone go on to the window: the table's own cursor keys would
+  // move the focus to another cell.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void focusCell(int col);

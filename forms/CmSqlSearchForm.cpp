@@ -212,7 +212,9 @@ void TClsSqlSearchForm::locateCaller() {
   if (!caller || !caller->active() || !Query->active()) return;
   const pf::Field* id = Query->findField(QStringLiteral("ID"));
   if (!id || !caller->findField(QStringLiteral("ID")) || Query->isEmpty()) return;
-  caller->locate(QStringLiteral("ID"), id->asInteger(), pf::LocateOptions());
+  // A record registered here is not among the caller's rows until it is reopened.
+  if (!caller->locate(QStringLiteral("ID"), id->asInteger(), pf::LocateOptions()))
+    setChosenID(id->asInteger());
 }
 
 void TClsSqlSearchForm::btOkClick() {
