@@ -91,6 +91,10 @@ class TSearchMessageLine : public QFrame {
   QString Text() const;
 };
 
+// Lays the window out again and scrolls the grid, rows only, so that the current record
+// is in view: the message line appearing under it makes it shorter.
+void KeepCurrentRowInView(TCmDBGrid& grid);
+
 // "&Próximo >>" and "<< &Anterior" of the search and locate windows: trims the typed
 // cells in place, searches `dataSet` for a row holding every typed text under its
 // column (`columnFields` names the field of each input column) and reports how it went.

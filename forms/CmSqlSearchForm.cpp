@@ -195,6 +195,7 @@ void TClsSqlSearchForm::search(bool forward) {
   }
   if (outcome == TSearchOutcome::soNothingTyped) return;
   pnlMessage->ShowOutcome(outcome, forward);
+  KeepCurrentRowInView(*grdBrowse);
   grdInput->FocusInput();
   grdBrowse->viewport()->update();
 }

@@ -72,6 +72,14 @@ inline void doubleClickCell(TCmDBGrid* grid, int row, const QString& field) {
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+// Whether the grid shows the whole row of its current record.
+inline bool currentRowInView(TCmDBGrid* grid) {
+  int shown = 0;
+  while (shown < grid->model()->columnCount() && grid->isColumnHidden(shown)) ++shown;
+  const QRect row = grid->visualRect(grid->model()->index(grid->CurrentRow(), shown));
+  return row.height() > 0 && row.top() >= 0 && row.bottom() < grid->viewport()->height();
+}
+
 // Empties input column `col` and types `text` there, with the focus in the cell.
 inline void retype(TSearchInputGrid* input, int col, const QString& text) {
   QLineEdit* cell = input->Editor(col);

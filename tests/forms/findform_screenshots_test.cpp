@@ -66,8 +66,8 @@ TEST_F(FindScreenshots, SearchWindow) {
 TEST_F(FindScreenshots, LocateWindow) {
   auto ds = clientes();
   findform_test::runFindForm<TClsLocateForm>(ds.get(), "NOME;CIDADE", [&](TClsLocateForm& form) {
-    form.resize(560, 400);
-    typeAndEnter(form.grdInput, 0, "müller");
+    form.resize(820, 400);
+    typeAndEnter(form.grdInput, 0, "MÜLLER");
     typeAndEnter(form.grdInput, 1, "rio");
     grab(form, "locate_window");
   });

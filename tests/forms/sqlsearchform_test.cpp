@@ -161,6 +161,8 @@ TEST_F(SqlSearchForm, TypedTextsJumpToTheRowsHoldingThemWithTheirMessages) {
     EXPECT_EQ(message(form), kNotFound);
     EXPECT_EQ(image(form), "not found");
     EXPECT_EQ(QApplication::focusWidget(), cidade);
+    // The line under the list does not hide the current record.
+    EXPECT_TRUE(findform_test::currentRowInView(form.grdBrowse));
 
     // "&Limpar" empties the texts and the message line and focuses the input.
     QTest::mouseClick(form.btClear, Qt::LeftButton);
