@@ -97,6 +97,10 @@ QSize TSearchInputGrid::sizeHint() const {
   return {QTableWidget::sizeHint().width(), horizontalHeader()->height() + kRowHeight + frame};
 }
 
+QSize TSearchInputGrid::minimumSizeHint() const {
+  return {QTableWidget::minimumSizeHint().width(), sizeHint().height()};
+}
+
 void TSearchInputGrid::focusCell(int col) {
   if (QLineEdit* edit = Editor(col)) {
     edit->setFocus(Qt::OtherFocusReason);

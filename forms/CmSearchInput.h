@@ -49,7 +49,9 @@ class TSearchInputGrid : public QTableWidget {
   // The focus is in one of the cells.
   bool InputFocused() const;
 
+  // Two rows high: the titles and the typed texts.
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  signals:
   void ArrowKey(bool down);
