@@ -46,6 +46,14 @@ class SqlSearchForm : public FindDb {
   }
 };
 
+// Alt + the button's letter, typed where the focus is; the button clicks once its
+// pressed look is over.
+void pressShortcut(QAbstractButton* button, Qt::Key letter) {
+  QTest::keyClick(QApplication::focusWidget(), letter, Qt::AltModifier);
+  EXPECT_TRUE(button->isDown());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isDown(); }, 2000));
+}
+
 const QString kForward = QStringLiteral("Atingido o fim dos registros, continuando do início");
 const QString kBackward = QStringLiteral("Atingido o início dos registros, continuando do final");
 const QString kNotFound = QStringLiteral("Texto não encontrado");
@@ -186,13 +194,13 @@ TEST_F(SqlSearchForm, TypedTextsJumpToTheRowsHoldingThemWithTheirMessages) {
     QTest::mouseClick(form.grdBrowse->viewport(), Qt::LeftButton, {}, cell.center());
     const int row = id(query);
     ASSERT_EQ(QApplication::focusWidget(), form.grdBrowse);
-    form.btLocate->click();  // as its shortcut does, without taking the focus
+    pressShortcut(form.btLocate, Qt::Key_P);
     EXPECT_EQ(id(query), row);
     EXPECT_EQ(QApplication::focusWidget(), form.grdBrowse);
     EXPECT_EQ(image(form), "");
     // With a text it searches and focuses the input.
     form.grdInput->setCells(1, 1, "belem");
-    form.btLocate->click();
+    pressShortcut(form.btLocate, Qt::Key_P);
     EXPECT_NE(id(query), row);
     EXPECT_EQ(query.fieldByName("CIDADE")->asString(), "BELEM");
     EXPECT_TRUE(form.grdInput->InputFocused());
