@@ -5,6 +5,7 @@
 #include "controls/CmButtons.h"
 #include "controls/CmCommon.h"
 #include "platform/ExceptionHook.h"
+#include "platform/Trace.h"
 #include "validation/CmErrorsForm.h"
 
 #include <QAction>
@@ -459,6 +460,29 @@ TEST_F(ChildFormTest, F6ShowsTheHistoryOfTheOwnersRecord) {
   QTest::keyClick(child->edtDescricao, Qt::Key_F6);
   EXPECT_EQ(formName, "frmCadastroDeUnidades");
   EXPECT_EQ(tableId, 1);
+}
+
+TEST_F(ChildFormTest, SavingItemAfterItemPreparesItsStatementsOnce) {
+  ScriptedDialogs dialogs;
+  auto owner = openNav();
+  owner->dsUnidade->last();
+  auto child = openChild(owner.get(), 2);
+  QStringList prepared;
+  const int listener = pf::Trace::addListener([&](const pf::TraceEvent& e) {
+    if (e.kind == pf::TraceKind::Prepare) prepared << e.text;
+  });
+  for (const char* name : {"Mililitro", "Centilitro", "Decilitro"}) {
+    type(child->edtDescricao, QString::fromUtf8(name));
+    type(child->edtFator, QStringLiteral("10"));
+    click(child->bbtOk);
+  }
+  pf::Trace::removeListener(listener);
+  EXPECT_EQ(inTransaction(owner->ActiveTransaction(), kLogCount).toInt(), 3);
+  // The change-log row and the next item's ID: statements prepared at most once.
+  EXPECT_LE(prepared.filter("insert into USUARIO_LOG").size(), 1)
+      << prepared.join('\n').toStdString();
+  EXPECT_LE(prepared.filter("gen_id(gen_CONVERSAO_id").size(), 1)
+      << prepared.join('\n').toStdString();
 }
 
 }  // namespace
