@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using recordforms_test::ChildFormTest;
 using recordforms_test::TfrmConversao;
 using testing_support::ScriptedDialogs;
@@ -406,21 +408,32 @@ TEST_F(ChildFormTest, CancelOfTheOwnerTakesTheItemsBack) {
 }
 
 TEST_F(ChildFormTest, ClosingDropsTheItemUnderWayWithoutAQuestion) {
-  ScriptedDialogs dialogs;  // no question may come
-  auto owner = openNav();
-  auto child = openChild(owner.get(), 1);
-  type(child->edtDescricao, QStringLiteral("Decimetro"));
-  click(child->bbtClose);
-  EXPECT_FALSE(child->isVisible());
-  EXPECT_FALSE(child->DataOpened());
-  EXPECT_FALSE(child->dsConversao->active());
-  EXPECT_EQ(child->dsConversao->transaction(), nullptr);  // given back
-  EXPECT_EQ(
-      inTransaction(owner->ActiveTransaction(), "select DESCRICAO from CONVERSAO where ID = 1")
-          .toString(),
-      "Centimetro");
-  EXPECT_EQ(inTransaction(owner->ActiveTransaction(), kLogCount).toInt(), 0);
-  EXPECT_TRUE(owner->ActiveTransaction()->inTransaction());
+  struct Case {
+    const char* name;
+    std::function<void(TfrmConversao&)> close;
+  };
+  const Case cases[] = {
+      {"Sai&r", [](TfrmConversao& child) { click(child.bbtClose); }},
+      {"Esc", [](TfrmConversao& child) { QTest::keyClick(child.edtDescricao, Qt::Key_Escape); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dialogs;  // no question may come
+    auto owner = openNav();
+    auto child = openChild(owner.get(), 1);
+    type(child->edtDescricao, QStringLiteral("Decimetro"));
+    c.close(*child);
+    EXPECT_FALSE(child->isVisible());
+    EXPECT_FALSE(child->DataOpened());
+    EXPECT_FALSE(child->dsConversao->active());
+    EXPECT_EQ(child->dsConversao->transaction(), nullptr);  // given back
+    EXPECT_EQ(
+        inTransaction(owner->ActiveTransaction(), "select DESCRICAO from CONVERSAO where ID = 1")
+            .toString(),
+        "Centimetro");
+    EXPECT_EQ(inTransaction(owner->ActiveTransaction(), kLogCount).toInt(), 0);
+    EXPECT_TRUE(owner->ActiveTransaction()->inTransaction());
+  }
 }
 
 TEST_F(ChildFormTest, KeyFieldCheckIsSkippedFromCancel) {
