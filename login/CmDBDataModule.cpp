@@ -227,9 +227,11 @@ void TClsDBDataModule::WriteUserLog(pf::Transaction* transaction, const QString&
     IBSQLLOG->close();
     IBSQLLOG->setDatabase(transaction->defaultDatabase());
     IBSQLLOG->setTransaction(transaction);
-    IBSQLLOG->setSql(QStringLiteral(
+    const QString insert = QStringLiteral(
         "insert into USUARIO_LOG (USUARIOID,MODULOID,TABLEID,FORMNAME,TELA,LOG) values "
-        "(:USUARIOID,:MODULOID,:TABLEID,:FORMNAME,:TELA,:LOG)"));
+        "(:USUARIOID,:MODULOID,:TABLEID,:FORMNAME,:TELA,:LOG)");
+    // Prepared once: setting the same text again would prepare it again for every row.
+    if (IBSQLLOG->sql() != insert) IBSQLLOG->setSql(insert);
     IBSQLLOG->prepare();
     IBSQLLOG->param(QStringLiteral("USUARIOID")).setInteger(CmSQLGlobals->UsuarioID);
     IBSQLLOG->param(QStringLiteral("MODULOID")).setInteger(CmSQLGlobals->ModuloID);

@@ -43,8 +43,16 @@ TCmDataSet* cmDataSet(pf::DataSet* dataSet) { return qobject_cast<TCmDataSet*>(d
 
 }  // namespace
 
+// The statements the save path runs for every record, each prepared once: the change
+// log's savepoint and the generator read of a new record.
 struct TClsSpockDBForm::SavepointStatements {
+  explicit SavepointStatements(const QString& savepoint) {
+    set.setSql(QStringLiteral("SAVEPOINT ") + savepoint);
+    release.setSql(QStringLiteral("RELEASE SAVEPOINT ") + savepoint + QStringLiteral(" ONLY"));
+    undo.setSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+  }
   pf::Sql set, release, undo;
+  TCmIBSQL generator;
 };
 
 TClsSpockDBForm::TClsSpockDBForm(QWidget* owner)
@@ -356,13 +364,7 @@ void TClsSpockDBForm::CheckKeyField(QWidget* keyControl, QWidget* returnControl,
 // ---- savepoint of the change log ------------------------------------------------------
 
 void TClsSpockDBForm::runSavepointSql(pf::Sql SavepointStatements::*statement) {
-  if (!savepointSql_) {
-    savepointSql_ = std::make_unique<SavepointStatements>();
-    savepointSql_->set.setSql(QStringLiteral("SAVEPOINT ") + savepointName_);
-    savepointSql_->release.setSql(QStringLiteral("RELEASE SAVEPOINT ") + savepointName_ +
-                                  QStringLiteral(" ONLY"));
-    savepointSql_->undo.setSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName_);
-  }
+  if (!savepointSql_) savepointSql_ = std::make_unique<SavepointStatements>(savepointName_);
   pf::Sql& sql = (*savepointSql_).*statement;
   sql.setDatabase(savepointTransaction_->defaultDatabase());
   sql.setTransaction(savepointTransaction_);
@@ -409,13 +411,22 @@ int TClsSpockDBForm::nextGeneratorValue(const QString& tableName) {
     pf::Database* database = activeTransaction_ && activeTransaction_->defaultDatabase()
                                  ? activeTransaction_->defaultDatabase()
                                  : (module ? module->dbMain : nullptr);
-    TCmIBSQL sql;
+    if (!savepointSql_) savepointSql_ = std::make_unique<SavepointStatements>(savepointName_);
+    TCmIBSQL& sql = savepointSql_->generator;
+    const QString text = QStringLiteral("select gen_id(gen_%s_id, 1) as ID from rdb$database")
+                             .replace(QStringLiteral("%s"), tableName);
+    sql.close();
     sql.setDatabase(database);
     sql.setTransaction(activeTransaction_);
-    sql.ExecSQL(QStringLiteral("select gen_id(gen_%s_id, 1) as ID from rdb$database")
-                    .replace(QStringLiteral("%s"), tableName));
-    return sql.fieldByName(QStringLiteral("ID")).asInteger();
+    if (sql.sql() != text) sql.setSql(text);
+    sql.prepare();
+    sql.execQuery();
+    const int id = sql.fieldByName(QStringLiteral("ID")).asInteger();
+    sql.close();
+    return id;
   } catch (...) {
+    // Prepared again next time.
+    if (savepointSql_) savepointSql_->generator.setSql(QString());
     return 0;
   }
 }
