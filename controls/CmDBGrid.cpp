@@ -616,16 +616,23 @@ void TCmDBGrid::OrderBy(TCmColumn& column) {
     orderByAsc_ = true;
   }
   const QString direction = orderByAsc_ ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+  const QString fieldName = field->fieldName();
   // Errors end the ordering quietly; the controls come back and a dataset that did not
   // open again stays closed.
   if (auto* sql = qobject_cast<TCmDataSet*>(ds)) {
     pf::BusyCursor busy;
     try {
       pf::ControlsDisabled off(*sql);
+      // A pending edit is posted rather than dropped by the close; when it cannot be
+      // posted the record stays in edit and nothing is reordered.
+      if (sql->active()) sql->checkBrowseMode();
+      const bool onRecord = sql->active() && !sql->isEmpty();
       const QString order = field->origin().isEmpty() ? QString() : field->origin() + direction;
       sql->close();
       sql->setOrderByFields(order);
       sql->open();
+      // Back on the record the user was on.
+      if (onRecord) sql->setCurrentID(sql->LastClosedID());
       AfterOrderBy();
     } catch (...) {
     }
@@ -633,7 +640,8 @@ void TCmDBGrid::OrderBy(TCmColumn& column) {
     pf::BusyCursor busy;
     try {
       pf::ControlsDisabled off(*memory);
-      memory->sortOnFields(field->fieldName(), true, !orderByAsc_);
+      if (memory->active()) memory->checkBrowseMode();
+      memory->sortOnFields(fieldName, true, !orderByAsc_);
       memory->first();
       AfterOrderBy();
     } catch (...) {
@@ -853,7 +861,14 @@ QString TCmDBGrid::SettingsFileName() const {
          QStringLiteral(".grd");
 }
 
+void TCmDBGrid::showEvent(QShowEvent* event) {
+  QTableView::showEvent(event);
+  if (!loaded_) Loaded();
+}
+
 void TCmDBGrid::Loaded() {
+  if (loaded_) return;
+  loaded_ = true;
   if (!saveColumnSettings_) return;
   try {
     QDir().mkpath(SettingsFolder());

@@ -295,7 +295,8 @@ class TCmDBGrid : public QTableView, public CommonPropertiesHolder {
   // (empty: that one again).
   static QString SettingsFolder();
   static void setSettingsFolder(const QString& folder);
-  // Reads the column layout when SaveColumnSettings is on (run once the grid is set up).
+  // Reads the column layout when SaveColumnSettings is on; runs once, at the latest when
+  // the grid is first shown.
   void Loaded();
   // Writes it; the destructor does this when SaveColumnSettings is on.
   bool WriteColumnSettings() const;
@@ -327,6 +328,7 @@ class TCmDBGrid : public QTableView, public CommonPropertiesHolder {
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   friend class TCmColumn;
@@ -383,5 +385,6 @@ class TCmDBGrid : public QTableView, public CommonPropertiesHolder {
   TCellHighlight highlight_;
   bool syncing_ = false;
   bool constructed_ = false;
+  bool loaded_ = false;
   int focusedColumn_ = -1;
 };
