@@ -33,6 +33,10 @@ TEST_F(GridFixture, ScreenshotOrderedAndSelectedTitles) {
   QCoreApplication::processEvents();
   const QString file = shotFile("grid_ordered_selected.png");
   ASSERT_TRUE(form->grab().save(file)) << file.toStdString();
+  // The titles three times as large, to see the mark and the sunken title.
+  const QPixmap titles = grid->horizontalHeader()->grab();
+  const QString zoom = shotFile("grid_titles_zoomed.png");
+  ASSERT_TRUE(titles.scaled(titles.size() * 3).save(zoom)) << zoom.toStdString();
 }
 
 TEST_F(GridFixture, ScreenshotSecondLines) {
