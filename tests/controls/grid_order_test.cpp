@@ -236,3 +236,58 @@ TEST_F(GridOrder, OnlyTheOrderedTitleIsShortenedAndMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drags a title by the mouse onto the right part of another one.
+void dragTitle(TCmDBGrid& grid, int from, int to) {
+  QHeaderView* header = grid.horizontalHeader();
+  QWidget* titles = header->viewport();
+  const auto at = [&](int section, int part) {
+    return QPoint(
+        header->sectionViewportPosition(section) + header->sectionSize(section) * part / 4,
+        header->height() / 2);
+  };
+  const QPoint start = at(from, 2), end = at(to, 3);
+  QTest::mousePress(titles, Qt::LeftButton, {}, start);
+  for (int step = 1; step <= 8; ++step) {
+    const QPoint p = start + (end - start) * step / 8;
+    QMouseEvent move(QEvent::MouseMove, p, titles->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(titles, &move);
+  }
+  QTest::mouseRelease(titles, Qt::LeftButton, {}, end);
+}
+
+TEST_F(GridFixture, ADraggedTitleMovesItsColumnUnlessCanMoveColumnsIsOff) {
+  grid->Columns().Add("NOME", "Nome", 150);
+  grid->Columns().Add("CIDADE", "Cidade", 120);
+  grid->Columns().Add("SALARIO", "Salário", 100);
+  showGrid();
+  const auto order = [&] {
+    QStringList names;
+    for (int c = 0; c < grid->Columns().Count(); ++c) names << grid->Columns()[c]->FieldName();
+    return names;
+  };
+  grid->setCanMoveColumns(false);
+  dragTitle(*grid, 0, 2);
+  EXPECT_EQ(order(), (QStringList{"NOME", "CIDADE", "SALARIO"}));
+  grid->setCanMoveColumns(true);
+  dragTitle(*grid, 0, 2);
+  EXPECT_EQ(order(), (QStringList{"CIDADE", "SALARIO", "NOME"}));
+  // The view shows the columns in their new order, each with its own cells.
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(grid->horizontalHeader()->visualIndex(c), c);
+  EXPECT_EQ(cell(1, 2), "O'Brien");
+  EXPECT_EQ(cell(1, 0), "Curitiba");
+  EXPECT_EQ(grid->columnWidth(2), 150);
+}
+
+TEST_F(GridFixture, TheTitlesShowTheHandCursorWhileClicksOrder) {
+  EXPECT_NE(grid->horizontalHeader()->cursor().shape(), Qt::PointingHandCursor);
+  grid->setActiveOrderBy(true);
+  EXPECT_EQ(grid->horizontalHeader()->cursor().shape(), Qt::PointingHandCursor);
+  grid->setActiveOrderBy(false);
+  EXPECT_EQ(grid->horizontalHeader()->cursor().shape(), Qt::ArrowCursor);
+}
+
+}  // namespace
