@@ -1,7 +1,7 @@
 // The record grid over 10,000 and 100,000 rows against the bare open of the same rows in
 // the same run: the open with the grid's first paint, a scroll from top to bottom, one
 // title-click reorder, and a LocateNext that wraps round to the top. Each figure is also
-// printed as a ratio to the bare open.
+// printed as a ratio to the bare open; the reorder also to a bare open sorted the same way.
 
 #include "BenchSupport.h"
 #include "support/TestDb.h"
@@ -115,6 +115,20 @@ void BareOpen(benchmark::State& state) {
   }
 }
 
+// The same open ordered by the name, as the reorder asks the server for it.
+void BareOpenOrderedByName(benchmark::State& state) {
+  People p(data(static_cast<int>(state.range(0))));
+  p.ds.setOrderByFields(QStringLiteral("PESSOA.NOME DESC"));
+  for (auto _ : state) {
+    p.ds.open();
+    benchmark::DoNotOptimize(p.ds.recordCount());
+    state.PauseTiming();
+    rowsCounter(state, p.ds);
+    p.ds.close();
+    state.ResumeTiming();
+  }
+}
+
 // The open with the grid linked, until the grid has painted its first page.
 void OpenAndFirstPaint(benchmark::State& state) {
   Window w(data(static_cast<int>(state.range(0))));
@@ -186,6 +200,7 @@ void LocateNextWrapping(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BareOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareOpenOrderedByName)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenAndFirstPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollTopToBottom)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TitleClickReorder)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -202,6 +217,10 @@ int main(int argc, char** argv) {
     for (const char* name :
          {"OpenAndFirstPaint", "ScrollTopToBottom", "TitleClickReorder", "LocateNextWrapping"})
       reporter.compare(std::string(name) + size, std::string("BareOpen") + size);
+  // The reorder's own share: against an open that sorts the same way.
+  for (const char* size : {"/10000", "/100000"})
+    reporter.compare(std::string("TitleClickReorder") + size,
+                     std::string("BareOpenOrderedByName") + size);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   made.clear();
   benchmark::Shutdown();
