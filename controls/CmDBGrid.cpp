@@ -11,6 +11,7 @@
 #include "platform/MemoryData.h"
 
 #include <QApplication>
+
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QSaveFile>
 #include <QScopedValueRollback>
+#include <algorithm>
 
 namespace {
 
@@ -348,7 +350,11 @@ void TCmDBGrid::applyOptions() {
   header_->setVisible(options_.testFlag(TGridOption::dgTitles));
   setShowGrid(options_.testFlag(TGridOption::dgColLines) ||
               options_.testFlag(TGridOption::dgRowLines));
-  setSelectionBehavior(options_.testFlag(TGridOption::dgRowSelect) ? SelectRows : SelectItems);
+  // A multi-select grid selects whole records.
+  setSelectionBehavior(options_.testFlag(TGridOption::dgRowSelect) ||
+                               options_.testFlag(TGridOption::dgMultiSelect)
+                           ? SelectRows
+                           : SelectItems);
   setSelectionMode(options_.testFlag(TGridOption::dgMultiSelect) ? ExtendedSelection
                                                                  : SingleSelection);
   header_->setSectionResizeMode(options_.testFlag(TGridOption::dgColumnResize)
@@ -510,12 +516,7 @@ void TCmDBGrid::syncCurrentRow() {
     if (column < 0) column = 0;
   }
   const QModelIndex target = model_->index(row, column);
-  if (target != currentIndex()) {
-    const auto flags = options_.testFlag(TGridOption::dgRowSelect)
-                           ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
-                           : QItemSelectionModel::ClearAndSelect;
-    selectionModel()->setCurrentIndex(target, flags);
-  }
+  if (target != currentIndex()) selectionModel()->setCurrentIndex(target, followFlags());
   scrollTo(target);
   viewport()->update();
 }
@@ -573,8 +574,27 @@ void TCmDBGrid::setSelectedIndex(int column) {
   if (column < 0 || column >= columns_.Count()) return;
   const int row = CurrentRow();
   if (row < 0) return;
-  selectionModel()->setCurrentIndex(model_->index(row, column),
-                                    QItemSelectionModel::ClearAndSelect);
+  selectionModel()->setCurrentIndex(model_->index(row, column), followFlags());
+}
+
+// How the view's selection follows a move made by code: the records a user selected in a
+// multi-select grid stay selected.
+QItemSelectionModel::SelectionFlags TCmDBGrid::followFlags() const {
+  if (options_.testFlag(TGridOption::dgMultiSelect)) return QItemSelectionModel::NoUpdate;
+  if (options_.testFlag(TGridOption::dgRowSelect))
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+  return QItemSelectionModel::ClearAndSelect;
+}
+
+QList<pf::Bookmark> TCmDBGrid::SelectedRows() const {
+  QList<pf::Bookmark> rows;
+  const pf::DataSet* ds = DataSet();
+  if (!ds || !model_->active() || !options_.testFlag(TGridOption::dgMultiSelect)) return rows;
+  QModelIndexList selected = selectionModel()->selectedRows();
+  std::sort(selected.begin(), selected.end());
+  for (const QModelIndex& index : selected)
+    if (index.row() < ds->viewRowCount()) rows << ds->viewRowBookmark(index.row());
+  return rows;
 }
 
 TCmColumn* TCmDBGrid::SelectedColumn() const {

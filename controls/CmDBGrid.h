@@ -302,6 +302,9 @@ class TCmDBGrid : public QTableView, public CommonPropertiesHolder {
   bool WriteColumnSettings() const;
   bool ReadColumnSettings();
 
+  // The records selected in a multi-select grid, in view order.
+  QList<pf::Bookmark> SelectedRows() const;
+
   // The view row of the dataset's current record (-1: none).
   int CurrentRow() const;
   // Whether the dataset's current record is the one at `row`.
@@ -347,6 +350,7 @@ class TCmDBGrid : public QTableView, public CommonPropertiesHolder {
   void applyColumnLayout();
   void updateRowHeight();
   void syncCurrentRow();
+  QItemSelectionModel::SelectionFlags followFlags() const;
   void moveDataSetTo(int row);
   // Enter: the next column, or the first of the next row, appending at the end.
   void nextCell(bool editorOpen);

@@ -61,6 +61,30 @@ TEST_F(GridFixture, OddRecordsTakeTheAlternateColourAndTheCurrentRowIsHighlighte
   EXPECT_EQ(cellColour(*grid, image, 2, 1), plain);
 }
 
+TEST_F(GridFixture, RecordsSelectedInAMultiSelectGridKeepTheSelectionColours) {
+  grid->Columns().Add("ID", "ID", 60);
+  grid->Columns().Add("CIDADE", "Cidade", 200);
+  grid->setRowAlternate(true);
+  grid->setColor(Qt::white);
+  grid->setOptions(grid->Options() | TGridOption::dgMultiSelect);
+  showGrid();
+  clickCell(1, 1);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellPoint(4, 1));
+  EXPECT_EQ(people->recNo(), 5);
+  const QList<pf::Bookmark> selected{people->viewRowBookmark(1), people->viewRowBookmark(4)};
+  EXPECT_EQ(grid->SelectedRows(), selected);
+  // A move by code keeps what the user selected.
+  ASSERT_TRUE(people->locate("ID", 8));
+  EXPECT_EQ(grid->SelectedRows(), selected);
+  const QColor alternate(0xEA, 0xEA, 0xEA), plain(Qt::white);
+  const QColor highlight = grid->palette().color(QPalette::Highlight);
+  const QImage image = painted();
+  const QColor records[8] = {alternate, highlight, alternate, plain,
+                             highlight, plain,     alternate, highlight};
+  for (int row = 0; row < 8; ++row)
+    EXPECT_EQ(cellColour(*grid, image, row, 1), records[row]) << "record " << row + 1;
+}
+
 TEST_F(GridFixture, TheFocusedColumnsTitleTakesFocusTitleColorUntilItIsLeft) {
   grid->Columns().Add("ID");
   grid->Columns().Add("NOME");
