@@ -153,6 +153,24 @@ TEST_F(GridOrder, AJoinedSelectIsOrderedThroughTheAliasOfTheWholeTableName) {
   EXPECT_EQ(ordered, 2);
 }
 
+// An expression has no source column: the order text is empty and the title gets the
+// flat mark.
+TEST_F(GridOrder, AColumnWithoutOriginReopensWithoutNewOrderAndShowsTheFlatMark) {
+  reopen("select P.ID, P.SALARIO * 2 as DOBRO from PESSOA P order by P.ID");
+  showGrid();
+  ASSERT_TRUE(people->findField("DOBRO")->origin().isEmpty());
+  ASSERT_TRUE(people->locate("ID", 30));
+  clickTitle(1);
+  auto* header = static_cast<TCmDBGridHeader*>(grid->horizontalHeader());
+  EXPECT_EQ(header->Mark(1), TCmDBGridHeader::OrderMark::Flat);
+  EXPECT_EQ(header->Mark(0), TCmDBGridHeader::OrderMark::None);
+  EXPECT_TRUE(people->OrderByFields().isEmpty());
+  ASSERT_TRUE(people->active());
+  EXPECT_EQ(cell(0, 0), "1");
+  EXPECT_EQ(people->fieldByName("ID")->asInteger(), 30);
+  EXPECT_EQ(ordered, 1);
+}
+
 TEST_F(GridOrder, AMemoryDataSetIsSortedAndGoesToItsFirstRecord) {
   pf::MemoryData memory;
   memory.addField("ID", pf::FieldType::Integer);
