@@ -96,6 +96,28 @@ TEST_F(GridKeys, EnterInTheEditorWritesMovesOnWithTheEditorOpenAndAppendsAtTheEn
   EXPECT_DOUBLE_EQ(people->fieldByName("SALARIO")->asFloat(), 7.25);
 }
 
+TEST_F(GridKeys, ARefusedValueKeepsTheEditorOnItsCell) {
+  showGrid();
+  clickCell(4, 2);
+  QTest::keyClick(grid, Qt::Key_F2);
+  ASSERT_NE(editor(), nullptr);
+  QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor(), "abc");
+  QTest::keyClick(editor(), Qt::Key_Return);
+  EXPECT_EQ(handled.size(), 1);
+  EXPECT_EQ(current(), QPoint(4, 2));
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->text(), "abc");
+  // Corrected, it is written and Enter moves on.
+  QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor(), "12");
+  QTest::keyClick(editor(), Qt::Key_Return);
+  EXPECT_EQ(current(), QPoint(5, 0));
+  EXPECT_EQ(handled.size(), 1);
+  ASSERT_TRUE(people->locate("ID", 5));
+  EXPECT_DOUBLE_EQ(people->fieldByName("SALARIO")->asFloat(), 12.0);
+}
+
 TEST_F(GridKeys, TheEditButtonSitsBesideTheEditorOfItsColumnAndRunsTheClickEvent) {
   grid->Columns()[1]->setHasEditButton(true);
   int clicks = 0;
