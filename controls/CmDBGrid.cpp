@@ -619,10 +619,13 @@ void TCmDBGrid::TitleClick(TCmColumn& column) {
       selCols_ << name;
     }
   }
+  const int index = column.Index();
   OrderBy(column);
   header_->viewport()->update();
   viewport()->update();
-  if (OnTitleClick) OnTitleClick(*this, column);
+  // The ordering may have made the columns again (a reopen, an after-order handler): the
+  // event gets the column now at the clicked place.
+  if (OnTitleClick && index >= 0 && index < columns_.Count()) OnTitleClick(*this, *columns_[index]);
 }
 
 void TCmDBGrid::OrderBy(TCmColumn& column) {

@@ -81,6 +81,26 @@ TEST_F(GridOrder, TitleClicksReorderTheDataSetFlipTheDirectionAndKeepTheRecord) 
   EXPECT_TRUE(handled.isEmpty()) << handled.join('\n').toStdString();
 }
 
+// The search window makes its columns again after each ordering: the title-click event
+// that follows gets the column as it is then, not the one that was clicked and is gone.
+TEST_F(GridOrder, TheTitleClickEventGetsTheColumnAsItIsAfterTheOrdering) {
+  showGrid();
+  grid->OnAfterOrderBy = [this](TCmDBGrid& g) {
+    ++ordered;
+    g.Columns().RebuildColumns();
+  };
+  QStringList seen;
+  grid->OnTitleClick = [&](TCmDBGrid& g, TCmColumn& column) {
+    EXPECT_EQ(&column, g.Columns()[2]);
+    seen << column.FieldName() + "@" + QString::number(column.Index());
+  };
+  clickTitle(2);
+  clickTitle(2);
+  EXPECT_EQ(seen, (QStringList{"CIDADE@2", "CIDADE@2"}));
+  EXPECT_EQ(ordered, 2);
+  EXPECT_FALSE(grid->OrderByAsc());
+}
+
 TEST_F(GridOrder, ClicksDoNotOrderWithoutActiveOrderByOrOnAColumnWithoutField) {
   grid->Columns().Add("ID");
   grid->Columns().Add("NOME");
