@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 
+#include <stdexcept>
+
 using grid_test::GridFixture;
 using grid_test::kPeople;
 
@@ -66,6 +68,33 @@ TEST_F(GridFixture, AClickMovesTheDataSetAndTheDataSetMovesTheCurrentRow) {
   QTest::keyClick(grid, Qt::Key_Down);
   QTest::keyClick(grid, Qt::Key_Down);
   EXPECT_EQ(people->recNo(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A click on another row posts the record being edited; when the post fails the record
+// stays in edit and the view goes back to it.
+TEST_F(GridFixture, AClickElsewhereThatCannotPostLeavesTheViewOnTheRecordInEdit) {
+  showGrid();
+  ASSERT_TRUE(people->locate("ID", 3));
+  people->edit();
+  people->fieldByName("CIDADE")->setText("Recife");
+  people->beforePost = [](pf::DataSet&) { throw std::runtime_error("cidade bloqueada"); };
+  clickCell(8, 1);
+  EXPECT_EQ(handled, QStringList{"cidade bloqueada"});
+  EXPECT_EQ(people->state(), pf::DataSetState::Edit);
+  EXPECT_EQ(people->fieldByName("ID")->asInteger(), 3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grid->currentIndex().row() == 2; }));
+  EXPECT_EQ(cell(2, 2), "Recife");
+  // Once it can post, the next click moves on.
+  people->beforePost = nullptr;
+  clickCell(8, 1);
+  EXPECT_EQ(people->state(), pf::DataSetState::Browse);
+  EXPECT_EQ(people->fieldByName("ID")->asInteger(), 9);
+  EXPECT_EQ(grid->currentIndex().row(), 8);
+  EXPECT_EQ(cell(2, 2), "Recife");
 }
 
 }  // namespace
