@@ -11,7 +11,6 @@
 #include "platform/MemoryData.h"
 
 #include <QApplication>
-
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -24,6 +23,7 @@
 #include <QMenu>
 #include <QSaveFile>
 #include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace {
