@@ -20,15 +20,16 @@
 
 namespace {
 
-// The companion label's side of the binding; the one place that knows its class.
 TCmSpockLabel* NewCompanionLabel(QWidget* parent) { return new TCmSpockLabel(parent); }
-void setLabelFocusControl(TCmSpockLabel* label, QWidget* control) { label->setBuddy(control); }
 void setLabelCaption(TCmSpockLabel* label, const QString& caption) { label->setText(caption); }
-void setLabelFontColour(TCmSpockLabel* label, const QColor& colour) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
-}
+void setLabelFontColour(TCmSpockLabel* label, const QColor& colour) { label->setFontColor(colour); }
+
+// The label of a text edit searches with an empty, unbound text edit.
+const bool kLocateEditorRegistered = [] {
+  RegisterLocateEditor(TCmSpockEdit::staticMetaObject,
+                       [](QWidget* parent) { return new TCmSpockEdit(parent); });
+  return true;
+}();
 
 const QColor kNavy(0, 0, 128);
 
@@ -129,11 +130,20 @@ TCmSpockCore::TCmSpockCore(QWidget* self, bool multiLine)
   link_.OnUpdateData = [this] { UpdateData(); };
   link_.OnActiveChange = [this] { ActiveChange(); };
   self->setAttribute(Qt::WA_AlwaysShowToolTips);
+  spockList_ = std::make_unique<TCmSpockList>(
+      self, common_,
+      TSpockListText{[this] { return EditText(); }, [this](const QString& text) { SetText(text); },
+                     [this] { SelectAllText(); }});
+  spockList_->setChangeHandler([this] { Change(); });
+  spockList_->setCloseUpHandler([this] {
+    if (OnCloseUp) OnCloseUp(self_);
+  });
 }
 
 TCmSpockCore::~TCmSpockCore() = default;
 
 void TCmSpockCore::ShutdownCore() {
+  spockList_.reset();
   link_.OnDataChange = nullptr;
   link_.OnEditingChange = nullptr;
   link_.OnUpdateData = nullptr;
@@ -172,7 +182,8 @@ void TCmSpockCore::setDataField(const QString& name) {
   if (!field) return;
   if (cmLabel_) setLabelCaption(cmLabel_, field->displayLabel());
   const int labelWidth = cmLabel_ ? cmLabel_->width() : 0;
-  self_->resize(widthForField(field->displayWidth(), labelWidth), self_->height());
+  // A memo's width is its layout's: the display width counts one line's characters.
+  if (!multiLine_) self_->resize(widthForField(field->displayWidth(), labelWidth), self_->height());
 }
 
 bool TCmSpockCore::ReadOnly() const { return Bound() ? link_.readOnly() : readOnly_; }
@@ -259,7 +270,7 @@ void TCmSpockCore::setCmLabel(TCmSpockLabel* label) {
   }
   if (label->parentWidget() != self_->parentWidget()) return;
   cmLabel_ = label;
-  setLabelFocusControl(label, self_);
+  label->setFocusControl(self_);
   setLabelFontColour(label, kNavy);
   placeLabel();
   if (const pf::Field* field = link_.Field()) setLabelCaption(label, field->displayLabel());
@@ -341,14 +352,22 @@ QString TCmSpockCore::GetFieldText() const {
 
 QString TCmSpockCore::GetTrimmedText() const { return EditText().trimmed(); }
 
-// The list kind's settings; the list itself comes with TCmSpockList.
-QString TCmSpockCore::listSeparator() const { return QString(); }
-bool TCmSpockCore::listMapValues() const { return false; }
-bool TCmSpockCore::ListShowing() const { return false; }
-QString TCmSpockCore::mappedFieldText(const QString& fieldText) const { return fieldText; }
-QString TCmSpockCore::valueOfText(const QString& text) const { return text; }
+QString TCmSpockCore::listSeparator() const {
+  return spockList_ ? spockList_->Separator() : QString();
+}
+bool TCmSpockCore::listMapValues() const { return spockList_ && spockList_->MapValues(); }
+bool TCmSpockCore::ListShowing() const { return spockList_ && spockList_->IsOpen(); }
+QString TCmSpockCore::mappedFieldText(const QString& fieldText) const {
+  return spockList_->ShownItem(fieldText);
+}
+QString TCmSpockCore::valueOfText(const QString& text) const {
+  return spockList_->StoredValue(text);
+}
 
-void TCmSpockCore::FitListWidth() {}
+void TCmSpockCore::FitListWidth() {
+  if (!spockList_ || spockList_->Width() != 0) return;
+  spockList_->setWidth(cmPanel_ ? cmPanel_->x() + cmPanel_->width() - self_->x() : self_->width());
+}
 
 // The link's steps ---------------------------------------------------------------------
 
@@ -435,6 +454,19 @@ void TCmSpockCore::SplitListText() {
 
 void TCmSpockCore::Change() {
   if (Bound()) link_.setModified();
+  const QString separator = listSeparator();
+  if (editKind_ != TCmEditKind::ekList || separator.isEmpty()) return;
+  // The panel never keeps the description of another code.
+  const QString text = EditText();
+  const int index = spockList_->HighlightTyped(text);
+  if (!cmPanel_) return;
+  QString description;
+  if (index >= 0 && !text.isEmpty()) {
+    const QString& entry = spockList_->Items().at(index);
+    const qsizetype at = entry.indexOf(separator);
+    if (at >= 0) description = entry.mid(at + separator.size());
+  }
+  cmPanel_->setCaption(description);
 }
 
 void TCmSpockCore::Clear() {
@@ -517,7 +549,7 @@ void TCmSpockCore::KeyPress(QChar& key) {
   if (!Bound()) return;
   const pf::Field* field = link_.Field();
   if (key.unicode() >= 32 && field && !field->isValidChar(key)) {
-    QApplication::beep();
+    Beep();
     key = QChar();
     return;
   }
@@ -528,6 +560,8 @@ void TCmSpockCore::KeyPress(QChar& key) {
     key = QChar();
   }
 }
+
+void TCmSpockCore::Beep() { QApplication::beep(); }
 
 void TCmSpockCore::PrepareClipboardPaste() {
   QClipboard* clipboard = QGuiApplication::clipboard();
@@ -603,6 +637,16 @@ bool TCmSpockCore::HandleKey(QKeyEvent* event) {
 void TCmSpockCore::CtrlEnter() {
   if (OnCtrlEnter) OnCtrlEnter(self_);
   if (editKind_ == TCmEditKind::ekList) {
+    if (ListShowing()) {
+      spockList_->CloseUp();
+      return;
+    }
+    if (OnDropDown) OnDropDown(self_);
+    if (Bound()) {
+      link_.Edit();
+      link_.setModified();
+    }
+    spockList_->DropDown();
     return;
   }
   if (editKind_ != TCmEditKind::ekLookup) return;
@@ -729,6 +773,49 @@ void TCmSpockCore::UpdateLookUp() {
   if (OnChangeLookUp) OnChangeLookUp(self_, found);
 }
 
+QMenu* TCmSpockCore::CreateContextMenu(const TMenuState& state) {
+  auto* menu = new QMenu(self_);
+  menu->setObjectName(QStringLiteral("mnuEdit"));
+  const QPointer<QWidget> self = self_;
+  const bool editable = !ReadOnly() && self_->isEnabled();
+  auto add = [&](const char* name, const QString& text, QKeySequence::StandardKey key, bool enabled,
+                 std::function<void()> step) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(key);
+    action->setEnabled(enabled);
+    QObject::connect(action, &QAction::triggered, self_, [self, step] {
+      if (self) pf::guarded(step);
+    });
+  };
+  add("edit-undo", QStringLiteral("&Desfazer"), QKeySequence::Undo, editable && state.undo, [this] {
+    EditForChange();
+    PlatformUndo();
+  });
+  menu->addSeparator();
+  add("edit-cut", QStringLiteral("Recor&tar"), QKeySequence::Cut,
+      editable && state.selection && state.copyable, [this] {
+        EditForChange();
+        PlatformCut();
+      });
+  add("edit-copy", QStringLiteral("&Copiar"), QKeySequence::Copy, state.copyable && state.selection,
+      [this] { PlatformCopy(); });
+  add("edit-paste", QStringLiteral("Co&lar"), QKeySequence::Paste,
+      editable && !QGuiApplication::clipboard()->text().isEmpty(), [this] {
+        PrepareClipboardPaste();
+        PlatformPaste();
+      });
+  add("edit-delete", QStringLiteral("&Excluir"), QKeySequence::Delete, editable && state.selection,
+      [this] {
+        EditForChange();
+        PlatformDelete();
+      });
+  menu->addSeparator();
+  add("select-all", QStringLiteral("Selecionar &tudo"), QKeySequence::SelectAll,
+      !EditText().isEmpty(), [this] { SelectAllText(); });
+  return menu;
+}
+
 // ---------------------------------------------------------------------------------------
 // TCmSpockCustom
 
@@ -771,7 +858,10 @@ void TCmSpockCustom::setMaxLength(int length) {
 
 void TCmSpockCustom::ApplyFieldFormat(const pf::Field& field) {
   if (editMask_.trimmed().isEmpty() && !field.editMask().isEmpty()) setEditMask(field.editMask());
-  if (field.dataType() == pf::FieldType::String && maxLength_ == 0) setMaxLength(field.size());
+  // A mapped list shows entries, not the stored values the field's size is for.
+  const bool mapped = EditKind() == TCmEditKind::ekList && SpockList() && SpockList()->MapValues();
+  if (field.dataType() == pf::FieldType::String && maxLength_ == 0 && !mapped)
+    setMaxLength(field.size());
 }
 
 void TCmSpockCustom::FitMaxLength() {
@@ -837,7 +927,10 @@ void TCmSpockCustom::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
     return;
-  pf::guarded([this] { DoExit(); });
+  pf::guarded([this] {
+    // Without the focus no selection is shown; the next visit selects all again.
+    if (DoExit() && !hasFocus()) deselect();
+  });
 }
 
 void TCmSpockCustom::changeEvent(QEvent* event) {
@@ -859,45 +952,15 @@ void TCmSpockCustom::resizeEvent(QResizeEvent* event) {
   if (StaticField().Visible()) StaticField().Refresh();
 }
 
-// The menu's own paste, cut, undo and delete change the text without a key: the same
-// steps as the keys run first.
+void TCmSpockCustom::PlatformPaste() {
+  if (CharCase() == TEditCharCase::ecNormal)
+    paste();
+  else
+    insert(cased(QGuiApplication::clipboard()->text()));
+}
+
 void TCmSpockCustom::contextMenuEvent(QContextMenuEvent* event) {
-  QPointer<QMenu> menu = createStandardContextMenu();
-  const QPointer<TCmSpockCustom> self = this;
-  // A bound edit is read-only until it edits; its actions are as for the user's keys.
-  const bool editable = !ReadOnly();
-  auto reroute = [&](const char* name, bool enabled, std::function<void()> step) {
-    QAction* action = menu->findChild<QAction*>(QLatin1String(name));
-    if (!action) return;
-    if (isReadOnly()) action->setEnabled(editable && enabled);
-    QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-    connect(action, &QAction::triggered, this, [self, step] {
-      if (self) pf::guarded(step);
-    });
-  };
-  reroute("edit-paste", !QGuiApplication::clipboard()->text().isEmpty(), [this] {
-    PrepareClipboardPaste();
-    if (CharCase() == TEditCharCase::ecNormal)
-      paste();
-    else
-      insert(cased(QGuiApplication::clipboard()->text()));
-  });
-  reroute("edit-cut", hasSelectedText() && echoMode() == Normal, [this] {
-    EditForChange();
-    cut();
-  });
-  reroute("edit-undo", isUndoAvailable(), [this] {
-    EditForChange();
-    undo();
-  });
-  reroute("edit-redo", isRedoAvailable(), [this] {
-    EditForChange();
-    redo();
-  });
-  reroute("edit-delete", hasSelectedText(), [this] {
-    EditForChange();
-    del();
-  });
+  QMenu* menu = CreateContextMenu({isUndoAvailable(), hasSelectedText(), echoMode() == Normal});
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
   event->accept();

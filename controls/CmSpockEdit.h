@@ -10,8 +10,9 @@
 #include "CmCommon.h"
 #include "CmDBMemo.h"
 #include "CmFieldDataLink.h"
+#include "CmLabel.h"
 #include "CmPanel.h"
-#include "SpockEditKeys.h"
+#include "CmSpockList.h"
 
 #include <QColor>
 #include <QLabel>
@@ -23,8 +24,8 @@
 #include <memory>
 
 class QKeyEvent;
+class QMenu;
 class TCmSpockCore;
-class TCmSpockList;
 
 namespace pf {
 class DataSet;
@@ -34,8 +35,7 @@ class Field;
 
 enum class TCmEditKind { ekEdit, ekList, ekLookup };
 
-// The caption label of a Spock edit. One place names its class.
-using TCmSpockLabel = QLabel;
+using TCmSpockLabel = TCmLabel;
 
 using TNotifyEvent = std::function<void(QObject* sender)>;
 using TChangeLookUpNotifyEvent = std::function<void(QObject* sender, bool Founded)>;
@@ -95,7 +95,7 @@ class TCmSpockCore : public CommonPropertiesOwner,
                      public SpockLookUpClient,
                      public CmPanelHolder,
                      public SpeedButtonHolder,
-                     public SpockEditKeys {
+                     public CmLabelHolder {
  public:
   ~TCmSpockCore() override;
   TCmSpockCore(const TCmSpockCore&) = delete;
@@ -122,7 +122,7 @@ class TCmSpockCore : public CommonPropertiesOwner,
   // Bound to a data source (with or without a field).
   bool Bound() const;
 
-  TCmSpockList* SpockList() const { return spockList_; }
+  TCmSpockList* SpockList() const { return spockList_.get(); }
   TCmStaticField& StaticField() { return *staticField_; }
 
   // Lookup kind.
@@ -165,8 +165,8 @@ class TCmSpockCore : public CommonPropertiesOwner,
 
   // Companions: the label above, the button at the left, the panel at the right. One on
   // another parent is refused and the old one stays.
-  TCmSpockLabel* CmLabel() const { return cmLabel_; }
-  virtual void setCmLabel(TCmSpockLabel* label);
+  TCmSpockLabel* CmLabel() const override { return cmLabel_; }
+  void setCmLabel(TCmSpockLabel* label) override;
   TCmSpeedButton* CmSpeedButton() const override { return cmSpeedButton_; }
   void setCmSpeedButton(TCmSpeedButton* button) override;
   TCmPanel* CmPanel() const override { return cmPanel_; }
@@ -208,7 +208,8 @@ class TCmSpockCore : public CommonPropertiesOwner,
   // The Ctrl+Enter command: the event, then the list or the lookup dialog.
   virtual void CtrlEnter();
 
-  bool ListShowing() const override;
+  // The list popup is open: Up and Down belong to it.
+  bool ListShowing() const;
   bool MultiLine() const { return multiLine_; }
   // Text set by the edit itself, under the lock, does not write back to the field.
   int UpdateLockCount() const { return updateLock_; }
@@ -251,6 +252,12 @@ class TCmSpockCore : public CommonPropertiesOwner,
   virtual void setEditModified(bool value) = 0;
   // A bound field's edit mask and size, where the shell has them.
   virtual void ApplyFieldFormat(const pf::Field& field) { (void)field; }
+  // The widget's own clipboard and undo steps, for the context menu.
+  virtual void PlatformPaste() = 0;
+  virtual void PlatformCut() = 0;
+  virtual void PlatformCopy() = 0;
+  virtual void PlatformUndo() = 0;
+  virtual void PlatformDelete() = 0;
   // Throws when the text does not fill the edit mask.
   virtual void ValidateEdit() {}
   // The platform's reset of an unbound edit.
@@ -287,6 +294,15 @@ class TCmSpockCore : public CommonPropertiesOwner,
   void BoundsChanged();
   // The list kind's separator split of the current text.
   void SplitListText();
+  // The edit's context menu, as the platform's edit menu. Its actions run the same steps
+  // as their keys; a bound edit that is read-only until it edits offers them as its
+  // keys would work.
+  struct TMenuState {
+    bool undo;       // something to undo
+    bool selection;  // selected text
+    bool copyable;   // the selected text may be copied (not a password)
+  };
+  QMenu* CreateContextMenu(const TMenuState& state);
 
  private:
   friend class TCmStaticField;
@@ -304,7 +320,7 @@ class TCmSpockCore : public CommonPropertiesOwner,
   QWidget* self_;
   TCommonProperties common_;
   TCmFieldDataLink link_;
-  TCmSpockList* spockList_ = nullptr;
+  std::unique_ptr<TCmSpockList> spockList_;
   std::unique_ptr<TCmStaticField> staticField_;
   TCmEditKind editKind_ = TCmEditKind::ekEdit;
   bool multiLine_;
@@ -334,6 +350,10 @@ class TCmSpockCore : public CommonPropertiesOwner,
   QString lookUpCaption_;
   TLookUpFunction lookUpFunction_;
   const QMetaObject* lookUpFormClass_ = nullptr;
+
+ protected:
+  // The platform beep of a typed key the field refuses.
+  virtual void Beep();
 };
 
 // The single-line shell: text, list, lookup, numeric and date members.
@@ -367,6 +387,11 @@ class TCmSpockCustom : public QLineEdit, public TCmSpockCore {
   void ValidateEdit() override;
   void PlatformReset() override;
   void SetEditRect() override;
+  void PlatformPaste() override;
+  void PlatformCut() override { cut(); }
+  void PlatformCopy() override { copy(); }
+  void PlatformUndo() override { undo(); }
+  void PlatformDelete() override { del(); }
 
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

@@ -36,7 +36,12 @@ class TCmSpockList::ListBoxFilter final : public QObject {
 };
 
 TCmSpockList::TCmSpockList(QLineEdit* edit, TCommonProperties& common)
-    : edit_(edit), common_(common) {
+    : TCmSpockList(edit, common,
+                   {[edit] { return edit->text(); }, [edit](const QString& t) { edit->setText(t); },
+                    [edit] { edit->selectAll(); }}) {}
+
+TCmSpockList::TCmSpockList(QWidget* edit, TCommonProperties& common, TSpockListText access)
+    : edit_(edit), access_(std::move(access)), common_(common) {
   hook_ = common_.AddMessageFilterHook([this](QEvent* event) { return editMessage(event); });
 }
 
@@ -87,7 +92,7 @@ void TCmSpockList::DropDown() {
   listBox->viewport()->installEventFilter(listBoxFilter_.get());
   listBox->addItems(items_);
   setItemIndex(items_.isEmpty() ? -1 : 0);
-  textAtOpening_ = edit_->text();
+  textAtOpening_ = editText();
 
   const int rowHeight = items_.isEmpty() ? 0 : listBox->sizeHintForRow(0);
   const int height = std::min(int(items_.size()) * rowHeight + 2 * listBox->frameWidth(), height_);
@@ -100,7 +105,7 @@ void TCmSpockList::DropDown() {
     if (change_)
       change_();
     else
-      HighlightTyped(edit_->text());
+      HighlightTyped(editText());
     edit_->setFocus(Qt::PopupFocusReason);
   }
   open_ = true;
@@ -128,6 +133,8 @@ void TCmSpockList::CloseUp() {
   }
 }
 
+TCmListBox* TCmSpockList::ListBox() const { return listBox_; }
+
 int TCmSpockList::ItemIndex() const { return listBox_ ? listBox_->currentRow() : -1; }
 
 void TCmSpockList::setItemIndex(int index) {
@@ -150,7 +157,7 @@ int TCmSpockList::HighlightTyped(const QString& text) {
 void TCmSpockList::Pick(const QString& text, bool close) {
   if (listBox_ && ItemIndex() >= 0) {
     setEditText(text);
-    edit_->selectAll();
+    access_.selectAll();
   }
   if (close) CloseUp();
 }
@@ -174,7 +181,7 @@ void TCmSpockList::setEditText(const QString& text) {
   if (setText_)
     setText_(text);
   else
-    edit_->setText(text);
+    access_.setText(text);
 }
 
 bool TCmSpockList::editMessage(QEvent* event) {
@@ -202,9 +209,9 @@ bool TCmSpockList::editMessage(QEvent* event) {
         }
         case Qt::Key_Escape:
           // The text of the opening comes back even when nothing is highlighted.
-          if (edit_->text() != textAtOpening_) {
+          if (editText() != textAtOpening_) {
             setEditText(textAtOpening_);
-            edit_->selectAll();
+            access_.selectAll();
           }
           CloseUp();
           return true;

@@ -17,6 +17,13 @@
 class QLineEdit;
 class TCmListBox;
 
+// How the list reads, replaces and selects the text of its edit.
+struct TSpockListText {
+  std::function<QString()> text;
+  std::function<void(const QString&)> setText;
+  std::function<void()> selectAll;
+};
+
 // The borderless window the list drops down in. It stays on top and never takes the
 // keyboard focus.
 class TCmSpockForm final : public QWidget {
@@ -30,11 +37,12 @@ class TCmSpockForm final : public QWidget {
 class TCmSpockList {
  public:
   TCmSpockList(QLineEdit* edit, TCommonProperties& common);
+  TCmSpockList(QWidget* edit, TCommonProperties& common, TSpockListText access);
   ~TCmSpockList();
   TCmSpockList(const TCmSpockList&) = delete;
   TCmSpockList& operator=(const TCmSpockList&) = delete;
 
-  QLineEdit* Control() const { return edit_; }
+  QWidget* Control() const { return edit_; }
 
   // The entries shown.
   const QStringList& Items() const { return items_; }
@@ -105,7 +113,7 @@ class TCmSpockList {
 
   // The popup window and its list box while open.
   TCmSpockForm* Popup() const { return popup_; }
-  TCmListBox* ListBox() const { return listBox_; }
+  TCmListBox* ListBox() const;
 
  private:
   class ListBoxFilter;
@@ -113,7 +121,10 @@ class TCmSpockList {
   bool listBoxMessage(QObject* watched, QEvent* event);
   void setEditText(const QString& text);
 
-  QLineEdit* edit_;
+  QString editText() const { return access_.text(); }
+
+  QWidget* edit_;
+  TSpockListText access_;
   TCommonProperties& common_;
   TMessageHookHandle hook_ = 0;
 

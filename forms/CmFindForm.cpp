@@ -23,8 +23,9 @@ QImage standardGlyph(QStyle::StandardPixmap which) {
 
 pf::Field* idField(const pf::DataSet& dataSet) { return dataSet.findField(QStringLiteral("ID")); }
 
-// The record a registration form left its dataset on; -1 without one.
-int registeredId(const pf::DataSet* dataSet) {
+// The ID of the record a dataset is on (for a closed framework dataset: the one it was
+// on when it closed); -1 without one.
+int currentId(const pf::DataSet* dataSet) {
   if (!dataSet) return -1;
   if (const auto* cm = qobject_cast<const TCmDataSet*>(dataSet)) return cm->CurrentID();
   const pf::Field* id = dataSet->active() ? idField(*dataSet) : nullptr;
@@ -175,14 +176,18 @@ void TClsFindForm::btCadClick() {
     std::unique_ptr<TClsForm> form = CreateForm(registrationFormClass_, this);
     form->ShowModal();
     const auto* owner = dynamic_cast<const ActiveDataSetOwner*>(form.get());
-    registered = registeredId(owner ? owner->ActiveDataSet() : nullptr);
+    registered = currentId(owner ? owner->ActiveDataSet() : nullptr);
   }
   pf::DataSet* browsed = BrowsedDataSet();
   if (!browsed) return;
+  const int before = currentId(browsed);
   browsed->close();
   browsed->open();
-  if (registered >= 0 && idField(*browsed))
-    browsed->locate(QStringLiteral("ID"), registered, pf::LocateOptions());
+  if (!idField(*browsed)) return;
+  if (registered >= 0 && browsed->locate(QStringLiteral("ID"), registered, pf::LocateOptions()))
+    return;
+  // Nothing registered: the list stays on the record it was on.
+  if (before >= 0) browsed->locate(QStringLiteral("ID"), before, pf::LocateOptions());
 }
 
 void TClsFindForm::grdBrowseDblClick() {
@@ -206,6 +211,9 @@ bool TClsFindForm::KeyDown(QKeyEvent* event) {
 
 void TClsFindForm::done(int result) {
   closingResult_ = result;
+  // Every way out but "&OK" (the close button too) puts the caller back where it was.
+  if (result != QDialog::Accepted && shown_ && dataSet_ && dataSet_->CurrentID() != startId_)
+    dataSet_->setCurrentID(startId_);
   TClsForm::done(result);
 }
 
@@ -219,5 +227,9 @@ void TClsFindForm::RestoreDataSet() {
   const int id = ds->CurrentID();
   ds->close();
   ds->open();
+  if (chosenId_ >= 0) {
+    ds->setCurrentID(chosenId_);
+    if (ds->CurrentID() == chosenId_) return;
+  }
   ds->setCurrentID(id);
 }

@@ -77,6 +77,9 @@ class TClsFindForm : public TClsForm {
   QVBoxLayout* ClientLayout() const { return clientLayout_; }
   // A title click happened in the last half second.
   bool TitleJustClicked() const { return CmTimer->isActive(); }
+  // The record the caller goes to when it is reopened at the end, instead of the one it
+  // is on: a record it did not hold before (registered meanwhile). -1: none.
+  void setChosenID(int id) { chosenId_ = id; }
   // The result the window is closing with, for FormClose.
   int closingResult() const { return closingResult_; }
 
@@ -87,6 +90,7 @@ class TClsFindForm : public TClsForm {
   bool excludeMode_ = false;
   const QMetaObject* registrationFormClass_ = nullptr;
   int startId_ = -1;
+  int chosenId_ = -1;
   QString savedOrderBy_;
   QVBoxLayout* clientLayout_;
   int closingResult_ = QDialog::Rejected;

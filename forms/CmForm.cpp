@@ -4,8 +4,9 @@
 #include "controls/CmArea.h"
 #include "controls/CmButtons.h"
 #include "controls/CmCommon.h"
+#include "controls/CmSpockEdit.h"
+#include "controls/CmSpockMemo.h"
 #include "controls/KelvoFormStorage.h"
-#include "controls/SpockEditKeys.h"
 #include "data/CmSQLGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -75,13 +76,16 @@ bool isTextEditor(const QWidget* w) {
   return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
 }
 
-const SpockEditKeys* spockEdit(const QWidget* w) { return dynamic_cast<const SpockEditKeys*>(w); }
-
 // The Spock memo handles Enter and Ctrl+Enter itself.
-bool isSpockMemo(const QWidget* w) { return isTextEditor(w) && spockEdit(w); }
+bool isSpockMemo(const QWidget* w) { return qobject_cast<const TCmSpockMemo*>(w) != nullptr; }
+
+// A Spock edit takes Ctrl+Enter as its command.
+bool isSpockEdit(const QWidget* w) {
+  return isSpockMemo(w) || qobject_cast<const TCmSpockCustom*>(w) != nullptr;
+}
 
 // Memo-like controls, except the Spock memo.
-bool isMultiLineText(const QWidget* w) { return isTextEditor(w) && !spockEdit(w); }
+bool isMultiLineText(const QWidget* w) { return isTextEditor(w) && !isSpockMemo(w); }
 
 bool canFocus(const QWidget* w) {
   return w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus &&
@@ -90,12 +94,15 @@ bool canFocus(const QWidget* w) {
 
 bool isTabStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 0; }
 
+bool listOpen(const QWidget* w) {
+  auto* edit = qobject_cast<const TCmSpockEdit*>(w);
+  return edit && edit->ListShowing();
+}
+
 // Controls that use Up and Down themselves.
 bool keepsArrows(const QWidget* w) {
   if (auto* combo = qobject_cast<const QComboBox*>(w)) return combo->view()->isVisible();
-  if (const SpockEditKeys* edit = spockEdit(w)) {
-    if (edit->ListShowing()) return true;
-  }
+  if (listOpen(w)) return true;
   return isMultiLineText(w) || qobject_cast<const QAbstractItemView*>(w);
 }
 
@@ -324,6 +331,10 @@ bool TClsForm::KeyDown(QKeyEvent* event) {
   const int key = event->key();
   QWidget* focused = focusWidget();
   bool consumed = false;
+  // An open Spock list takes Enter, Escape and the arrows before the form.
+  if (listOpen(focused) && (key == Qt::Key_Return || key == Qt::Key_Enter ||
+                            key == Qt::Key_Escape || key == Qt::Key_Up || key == Qt::Key_Down))
+    return false;
 
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     if (buttonDialogKey(focused, event)) return true;
@@ -350,7 +361,7 @@ bool TClsForm::KeyDown(QKeyEvent* event) {
 bool TClsForm::buttonDialogKey(QWidget* focused, const QKeyEvent* event) {
   if (focused && isTextEditor(focused)) return false;
   if ((event->modifiers() & Qt::ControlModifier) && focused &&
-      (spockEdit(focused) || qobject_cast<QComboBox*>(focused)))
+      (isSpockEdit(focused) || qobject_cast<QComboBox*>(focused)))
     return false;
   if (auto* button = qobject_cast<TCmButton*>(focused); button && button->DialogKey(event))
     return true;

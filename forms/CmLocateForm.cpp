@@ -119,6 +119,7 @@ void TClsLocateForm::search(bool forward) {
     return;
   }
   pnlMessage->ShowOutcome(outcome, forward);
+  KeepCurrentRowInView(*grdBrowse);
   grdBrowse->viewport()->update();
 }
 

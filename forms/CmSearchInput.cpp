@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyle>
 
 // ---- input grid -----------------------------------------------------------------
@@ -95,6 +97,10 @@ QSize TSearchInputGrid::sizeHint() const {
   return {QTableWidget::sizeHint().width(), horizontalHeader()->height() + kRowHeight + frame};
 }
 
+QSize TSearchInputGrid::minimumSizeHint() const {
+  return {QTableWidget::minimumSizeHint().width(), sizeHint().height()};
+}
+
 void TSearchInputGrid::focusCell(int col) {
   if (QLineEdit* edit = Editor(col)) {
     edit->setFocus(Qt::OtherFocusReason);
@@ -146,6 +152,8 @@ bool TSearchInputGrid::eventFilter(QObject* watched, QEvent* event) {
     default: return false;
   }
 }
+
+void TSearchInputGrid::keyPressEvent(QKeyEvent* event) { event->ignore(); }
 
 // ---- message line ----------------------------------------------------------------
 
@@ -209,6 +217,21 @@ void TSearchMessageLine::HideMessage() {
 
 QString TSearchMessageLine::Text() const {
   return isVisibleTo(parentWidget()) ? lblMsg->text() : QString();
+}
+
+void KeepCurrentRowInView(TCmDBGrid& grid) {
+  // Each layout between the window and the grid, outermost first: a shown or hidden
+  // child changes only the layout it sits in.
+  std::vector<QLayout*> layouts;
+  for (QWidget* w = grid.parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+    if (w->layout()) layouts.insert(layouts.begin(), w->layout());
+  for (QLayout* layout : layouts) layout->activate();
+  const int row = grid.CurrentRow();
+  if (row < 0) return;
+  QScrollBar* across = grid.horizontalScrollBar();
+  const int left = across->value();
+  grid.scrollTo(grid.model()->index(row, qMax(0, grid.currentIndex().column())));
+  across->setValue(left);
 }
 
 // ---- the search step -------------------------------------------------------------

@@ -49,7 +49,9 @@ class TSearchInputGrid : public QTableWidget {
   // The focus is in one of the cells.
   bool InputFocused() const;
 
+  // Two rows high: the titles and the typed texts.
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  signals:
   void ArrowKey(bool down);
@@ -62,6 +64,9 @@ class TSearchInputGrid : public QTableWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Keys a cell leaves alone go on to the window: the table's own cursor keys would
+  // move the focus to another cell.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void focusCell(int col);
@@ -87,6 +92,10 @@ class TSearchMessageLine : public QFrame {
   void HideMessage();
   QString Text() const;
 };
+
+// Lays the window out again and scrolls the grid, rows only, so that the current record
+// is in view: the message line appearing under it makes it shorter.
+void KeepCurrentRowInView(TCmDBGrid& grid);
 
 // "&Próximo >>" and "<< &Anterior" of the search and locate windows: trims the typed
 // cells in place, searches `dataSet` for a row holding every typed text under its

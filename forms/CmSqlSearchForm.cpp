@@ -195,6 +195,7 @@ void TClsSqlSearchForm::search(bool forward) {
   }
   if (outcome == TSearchOutcome::soNothingTyped) return;
   pnlMessage->ShowOutcome(outcome, forward);
+  KeepCurrentRowInView(*grdBrowse);
   grdInput->FocusInput();
   grdBrowse->viewport()->update();
 }
@@ -212,7 +213,9 @@ void TClsSqlSearchForm::locateCaller() {
   if (!caller || !caller->active() || !Query->active()) return;
   const pf::Field* id = Query->findField(QStringLiteral("ID"));
   if (!id || !caller->findField(QStringLiteral("ID")) || Query->isEmpty()) return;
-  caller->locate(QStringLiteral("ID"), id->asInteger(), pf::LocateOptions());
+  // A record registered here is not among the caller's rows until it is reopened.
+  if (!caller->locate(QStringLiteral("ID"), id->asInteger(), pf::LocateOptions()))
+    setChosenID(id->asInteger());
 }
 
 void TClsSqlSearchForm::btOkClick() {

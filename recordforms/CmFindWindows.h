@@ -1,8 +1,8 @@
 #pragma once
 // How the record forms reach the find windows: the find window's class-level run and
-// the classes of the search window and the locate window. The program sets them once
-// those windows exist; while unset, the search command and the areas' lookups do
-// nothing.
+// the classes of the search window and the locate window. They start as the program's
+// own windows; a caller may replace them (while Execute is unset, the search command
+// and the areas' lookups do nothing).
 
 #include <QString>
 

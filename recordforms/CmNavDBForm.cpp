@@ -267,6 +267,7 @@ void TClsNavDBForm::OpenSecondaryDataSets() {
 void TClsNavDBForm::OpenData() {
   prepareOrdering();
   TClsCustomDBForm::OpenData();
+  if (orderingPending_) orderAfterFirstOpening();
 }
 
 void TClsNavDBForm::EnterEditMode() {
@@ -426,9 +427,27 @@ void TClsNavDBForm::prepareOrdering() {
     setOrderFieldsIndex(isNumber ? stored : -1);
   }
   if (OrderFieldsIndex() == -1 && !OrderFields().isEmpty()) setOrderFieldsIndex(0);
-  if (!GetActiveDataSet()) return;
+  pf::DataSet* dataSet = GetActiveDataSet();
+  if (!dataSet) return;
+  // Fields made by the opening are not there yet: the menu waits for them.
+  orderingPending_ = !dataSet->active() && dataSet->fieldCount() == 0;
   fillOrderMenu();
+  if (orderingPending_) return;
   if (QAction* item = OrderItem(OrderFieldsIndex())) item->trigger();
+}
+
+void TClsNavDBForm::orderAfterFirstOpening() {
+  orderingPending_ = false;
+  fillOrderMenu();
+  QAction* item = OrderItem(OrderFieldsIndex());
+  if (!item || !enabledAndVisible(mnuOrderBy->menuAction())) return;
+  chooseOrdering(item);
+  // Opened anew in the chosen order, from its first record.
+  pf::DataSet* dataSet = GetActiveDataSet();
+  if (!dataSet->active()) return;
+  const pf::ControlsDisabled quiet(*dataSet);
+  dataSet->close();
+  dataSet->open();
 }
 
 void TClsNavDBForm::fillOrderMenu() {
@@ -460,17 +479,20 @@ void TClsNavDBForm::OrderClick(QAction* item) {
     if (QAction* current = OrderItem(OrderFieldsIndex())) current->setChecked(true);
     return;
   }
+  chooseOrdering(item);
+  pf::DataSet* dataSet = GetActiveDataSet();
+  if (dataSet && dataSet->active()) reopenOrdered();
+}
+
+void TClsNavDBForm::chooseOrdering(QAction* item) {
   item->setChecked(true);
   const int index = item->data().toInt();
   setOrderFieldsIndex(index);
   pf::DataSet* dataSet = GetActiveDataSet();
-  if (!dataSet) return;
-  if (index >= 0) {
-    const QString entry = OrderFields().split(u';').value(index);
-    auto* sql = qobject_cast<TCmDataSet*>(dataSet);
-    if (!entry.isEmpty() && sql) sql->setOrderByFields(entry);
-  }
-  if (dataSet->active()) reopenOrdered();
+  if (!dataSet || index < 0) return;
+  const QString entry = OrderFields().split(u';').value(index);
+  auto* sql = qobject_cast<TCmDataSet*>(dataSet);
+  if (!entry.isEmpty() && sql) sql->setOrderByFields(entry);
 }
 
 void TClsNavDBForm::reopenOrdered() {

@@ -91,10 +91,14 @@ class TClsNavDBForm : public TClsCustomDBForm {
 
  private:
   void prepareOrdering();
+  void orderAfterFirstOpening();
   void fillOrderMenu();
+  // Checks the item and gives its ordering to the dataset, without reopening it.
+  void chooseOrdering(QAction* item);
   void reopenOrdered();
   void moveTo(void (pf::DataSet::*move)());
   void focusNewAfterEdit();
 
   QActionGroup* orderGroup_;
+  bool orderingPending_ = false;
 };

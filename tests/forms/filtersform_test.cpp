@@ -2,6 +2,7 @@
 // database: what it lists, how the criteria reset each other, the SQL it adds to the
 // search dataset and what values with quotes do.
 
+#include "FindFormDriver.h"
 #include "FindFormFixture.h"
 #include "support/ScriptedDialogs.h"
 
@@ -19,27 +20,15 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-void clickRow(QListWidget* list, int row) {
-  ASSERT_GE(row, 0);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                    list->visualItemRect(list->item(row)).center());
-}
+using findform_test::clickRadio;
+
+void clickRow(QListWidget* list, int row) { findform_test::clickListRow(list, row); }
 
 int rowOf(const QListWidget* list, const QString& text) {
-  for (int row = 0; row < list->count(); ++row)
-    if (list->item(row)->text() == text) return row;
-  return -1;
+  return static_cast<int>(findform_test::listRows(list).indexOf(text));
 }
 
-QStringList rows(const QListWidget* list) {
-  QStringList out;
-  for (int row = 0; row < list->count(); ++row) out << list->item(row)->text();
-  return out;
-}
-
-void clickRadio(QRadioButton* button) {
-  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
+QStringList rows(const QListWidget* list) { return findform_test::listRows(list); }
 
 void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
@@ -87,10 +76,7 @@ class FiltersForm : public FindDb {
   }
   // One condition: field, criterion, values, "&Adicionar".
   void addCondition(const QString& caption, QRadioButton* criterion, const QStringList& values) {
-    chooseField(caption);
-    clickRadio(criterion);
-    typeValues(values);
-    click(form_->CmButton1);
+    findform_test::addCondition(*form_, caption, criterion, values);
   }
 
   TClsSqlSearchFiltersForm* form_ = nullptr;

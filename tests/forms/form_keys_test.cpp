@@ -4,7 +4,8 @@
 
 #include "controls/CmArea.h"
 #include "controls/CmCommon.h"
-#include "controls/SpockEditKeys.h"
+#include "controls/CmSpockEdit.h"
+#include "controls/CmSpockMemo.h"
 #include "platform/FormMessages.h"
 
 #include "FormsTestSupport.h"
@@ -458,45 +459,47 @@ TEST(FormMessages, CompanyMessageCallsDoAtivaEmpresa) {
   EXPECT_EQ(sender, &form);
 }
 
-namespace {
-
-// Stand-ins of the Spock controls: the form knows them by their keys interface.
-class TCmSpockMemo : public QPlainTextEdit, public SpockEditKeys {
- public:
-  bool ListShowing() const override { return false; }
-};
-
-class TCmSpockEdit : public QLineEdit, public SpockEditKeys {
- public:
-  bool ListShowing() const override { return listShowing; }
-  bool listShowing = false;
-};
-
-}  // namespace
-
 TEST(FormKeys, SpockControlsKeepTheirKeys) {
   GridForm form({{"above", 10, 40}, {"below", 10, 200}});
-  auto* memo = new TCmSpockMemo;
-  memo->setParent(form.ClientArea());
+  auto* memo = new TCmSpockMemo(form.ClientArea());
   memo->setObjectName(QStringLiteral("memo"));
   memo->setGeometry(10, 100, 100, 60);
-  auto* spock = new TCmSpockEdit;
-  spock->setParent(form.ClientArea());
+  auto* spock = new TCmSpockEdit(form.ClientArea());
   spock->setObjectName(QStringLiteral("spock"));
   spock->setGeometry(200, 120, 60, 18);
+  spock->setEditKind(TCmEditKind::ekList);
+  spock->SpockList()->setItems({QStringLiteral("Um"), QStringLiteral("Dois")});
   showAndActivate(form);
 
+  // Enter and the arrows stay in the memo, Ctrl+Enter is its command.
+  int commands = 0;
+  memo->OnCtrlEnter = [&](QObject*) { ++commands; };
   memo->setFocus();
   QTest::keyClick(memo, Qt::Key_Return);
   QTest::keyClick(memo, Qt::Key_Down);
+  QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(focusedName(form), QStringLiteral("memo"));
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("\n"));
+  EXPECT_EQ(commands, 1);
 
+  // The open list takes the arrows; closed, they move the focus.
   spock->setFocus();
-  spock->listShowing = true;
+  QTest::keyClick(spock, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(spock->ListShowing());
   QTest::keyClick(spock, Qt::Key_Down);
   EXPECT_EQ(focusedName(form), QStringLiteral("spock"));
-  spock->listShowing = false;
+  EXPECT_EQ(spock->text(), QStringLiteral("Dois"));
+  QTest::keyClick(spock, Qt::Key_Return);
+  EXPECT_FALSE(spock->ListShowing());
+  EXPECT_EQ(focusedName(form), QStringLiteral("spock"));
+  // Escape gives back the text of the opening.
+  QTest::keyClick(spock, Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(spock, Qt::Key_Up);
+  EXPECT_EQ(spock->text(), QStringLiteral("Um"));
+  QTest::keyClick(spock, Qt::Key_Escape);
+  EXPECT_FALSE(spock->ListShowing());
+  EXPECT_EQ(spock->text(), QStringLiteral("Dois"));
+  EXPECT_TRUE(form.isVisible());
   QTest::keyClick(spock, Qt::Key_Down);
   EXPECT_EQ(focusedName(form), QStringLiteral("below"));
 }

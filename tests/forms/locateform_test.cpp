@@ -92,6 +92,21 @@ TEST_F(LocateForm, SearchEdgeCases) {
   });
 }
 
+TEST_F(LocateForm, TheMessageLineDoesNotHideTheCurrentRecord) {
+  auto ds = clientes();
+  run(*ds, "NOME;CIDADE", [&](TClsLocateForm& form) {
+    // Found below the rows shown: the list scrolls it to its last row.
+    typeAndEnter(form.grdInput, 0, "MÜLLER");
+    ASSERT_EQ(id(*ds), findform_test::kAngela);
+    ASSERT_TRUE(form.pnlMessage->isHidden());
+    ASSERT_TRUE(findform_test::currentRowInView(form.grdBrowse));
+    // Then the line appears under the shorter list.
+    typeAndEnter(form.grdInput, 1, "RIO");
+    EXPECT_EQ(message(form), "Texto não encontrado");
+    EXPECT_TRUE(findform_test::currentRowInView(form.grdBrowse));
+  });
+}
+
 TEST_F(LocateForm, ArrowsInTheInputMoveTheRecordAndKeepTheFocus) {
   auto ds = clientes();
   ds->setCurrentID(10);

@@ -1,8 +1,14 @@
 #include "NavFormFixture.h"
 
+#include "controls/CmArea.h"
+#include "controls/CmSpockEdit.h"
+
 #include <QApplication>
+#include <QFormLayout>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace recordforms_test {
 
@@ -55,6 +61,57 @@ TfrmNavUnidade::TfrmNavUnidade(pf::Database* database, QWidget* owner)
 }
 
 TfrmNavUnidade::~TfrmNavUnidade() { links_.clear(); }
+
+TfrmAreaUnidade::TfrmAreaUnidade(pf::Database* database, QWidget* owner)
+    : TClsAreaDBForm(owner),
+      dsUnidade(new TCmDataSet(this)),
+      srcUnidade(new pf::DataSource(this)),
+      dsLookUp(new TCmDataSet(this)),
+      edtNome(new TCmSpockEdit(Area)),
+      edtSigla(new TCmSpockEdit(Area)),
+      edtOutra(new TCmSpockEdit(Area)) {
+  setObjectName(QStringLiteral("frmAreaUnidade"));
+  trNavDBForm->setDefaultDatabase(database);
+  dsUnidade->setObjectName(QStringLiteral("dsUnidade"));
+  dsUnidade->setTableName(QStringLiteral("UNIDADE"));
+  dsUnidade->setDatabase(database);
+  dsUnidade->setSelectSql(QStringLiteral("select ID, NOME, SIGLA from UNIDADE order by ID"));
+  dsUnidade->setInsertSql(
+      QStringLiteral("insert into UNIDADE (ID, NOME, SIGLA) values (:ID, :NOME, :SIGLA)"));
+  dsUnidade->setModifySql(
+      QStringLiteral("update UNIDADE set NOME = :NOME, SIGLA = :SIGLA where ID = :OLD_ID"));
+  dsUnidade->afterOpen = [](pf::DataSet& dataSet) {
+    dataSet.fieldByName(QStringLiteral("NOME"))->setDisplayLabel(QStringLiteral("Nome"));
+    dataSet.fieldByName(QStringLiteral("SIGLA"))->setDisplayLabel(QStringLiteral("Sigla"));
+  };
+  srcUnidade->setDataSet(dsUnidade);
+  dsLookUp->setObjectName(QStringLiteral("dsLookUp"));
+  dsLookUp->setTableName(QStringLiteral("UNIDADE"));
+  dsLookUp->setDatabase(database);
+  dsLookUp->setSelectSql(QStringLiteral("select ID, NOME from UNIDADE order by ID"));
+
+  auto* layout = new QFormLayout(Area);
+  for (auto [edit, name, field, caption] : {std::tuple{edtNome, "edtNome", "NOME", "Nome:"},
+                                            std::tuple{edtSigla, "edtSigla", "SIGLA", "Sigla:"}}) {
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setDataSource(srcUnidade);
+    edit->setDataField(QString::fromLatin1(field));
+    layout->addRow(QString::fromUtf8(caption), edit);
+  }
+  edtOutra->setObjectName(QStringLiteral("edtOutra"));
+  edtOutra->setEditKind(TCmEditKind::ekLookup);
+  edtOutra->setLookUpDataSet(dsLookUp);
+  edtOutra->setLookUpKeyField(QStringLiteral("ID"));
+  edtOutra->setLookUpResultField(QStringLiteral("NOME"));
+  edtOutra->setLookUpShowFields(QStringLiteral("NOME"));
+  edtOutra->setLookUpCaption(QStringLiteral("Outras Unidades"));
+  layout->addRow(QStringLiteral("Outra unidade:"), edtOutra);
+
+  SetActiveDataSource(srcUnidade);
+  RegisterDataSets({dsLookUp});
+  setUseIDPrimaryKey(true);
+  SetCaptions(QStringLiteral("Unidade"), QStringLiteral("Unidades"), TKelvoGender::gnFemale);
+}
 
 void NavFormTest::show(TClsNavDBForm& form) {
   form.ShowPlaced();

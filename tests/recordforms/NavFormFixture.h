@@ -4,7 +4,10 @@
 
 #include "RecordFormFixture.h"
 
+#include "recordforms/CmAreaDBForm.h"
 #include "recordforms/CmNavDBForm.h"
+
+class TCmSpockEdit;
 
 #include <memory>
 #include <vector>
@@ -26,6 +29,21 @@ class TfrmNavUnidade final : public TClsNavDBForm {
 
  private:
   std::vector<std::unique_ptr<LineEditLink>> links_;
+};
+
+// Units with their name and abbreviation in the area, and an unbound lookup of another
+// unit (its key shows in the edit).
+class TfrmAreaUnidade final : public TClsAreaDBForm {
+  Q_OBJECT
+ public:
+  explicit TfrmAreaUnidade(pf::Database* database, QWidget* owner = nullptr);
+
+  TCmDataSet* dsUnidade;
+  pf::DataSource* srcUnidade;
+  TCmDataSet* dsLookUp;
+  TCmSpockEdit* edtNome;
+  TCmSpockEdit* edtSigla;
+  TCmSpockEdit* edtOutra;
 };
 
 class NavFormTest : public RecordFormTest {

@@ -1,5 +1,7 @@
-// Grabs the units form, browsing and editing, to PNG files.
-#include "RecordFormFixture.h"
+// Grabs the units forms, browsing and editing, to PNG files.
+#include "NavFormFixture.h"
+
+#include "controls/CmSpockEdit.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -22,6 +24,26 @@ TEST_F(RecordFormShots, UnitsFormBrowsingAndEditing) {
   QTest::keyClicks(form.edtNome, QStringLiteral(" linear"));
   ASSERT_TRUE(form.bbtOk->isEnabled());
   EXPECT_TRUE(form.grab().save(folder + "/record_form_edit.png"));
+}
+
+// The navigating form with its area: tool bar, edits and command bar.
+TEST_F(RecordFormShots, AreaFormBrowsingAndEditing) {
+  testing_support::ScriptedDialogs dialogs;
+  const QString folder = qEnvironmentVariable("ACESSOS_SHOTS");
+  QDir().mkpath(folder);
+  recordforms_test::TfrmAreaUnidade form(module_->dbMain);
+  form.resize(600, 240);
+  form.ShowPlaced();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Busy(); }));
+  form.bbtNext1->trigger();
+  EXPECT_TRUE(form.grab().save(folder + "/nav_form_browse.png"));
+  form.bbtModify1->trigger();
+  ASSERT_TRUE(form.edtNome->isEnabled());
+  form.edtNome->setFocus();
+  form.edtNome->end(false);
+  QTest::keyClicks(form.edtNome, QStringLiteral(" quadrado"));
+  ASSERT_TRUE(form.bbtOk->isEnabled());
+  EXPECT_TRUE(form.grab().save(folder + "/nav_form_edit.png"));
 }
 
 }  // namespace
