@@ -684,6 +684,18 @@ void TCmDBGrid::ctrlEnter() {
   if (column && column->HasEditButton()) editButton_->Button()->click();
 }
 
+bool TCmDBGrid::canAppend() const {
+  const pf::DataSet* ds = DataSet();
+  return ds && ds->active() && options_.testFlag(TGridOption::dgEditing) && !readOnly_ &&
+         !model_->readOnly() && ds->canModify();
+}
+
+int TCmDBGrid::firstVisibleColumn() const {
+  for (int v = 0; v < header_->count(); ++v)
+    if (!header_->isSectionHidden(header_->logicalIndex(v))) return header_->logicalIndex(v);
+  return 0;
+}
+
 void TCmDBGrid::nextCell(bool editorOpen) {
   pf::DataSet* ds = DataSet();
   if (!ds || !ds->active() || columns_.Count() == 0) return;
@@ -691,21 +703,21 @@ void TCmDBGrid::nextCell(bool editorOpen) {
   int next = -1;
   for (int v = visual + 1; v < header_->count() && next < 0; ++v)
     if (!header_->isSectionHidden(header_->logicalIndex(v))) next = header_->logicalIndex(v);
-  if (next >= 0) {
+  if (ds->viewRowCount() == 0) {
+    // An empty grid starts its first record.
+    if (!canAppend()) return;
+    ds->append();
+    setSelectedIndex(firstVisibleColumn());
+  } else if (next >= 0) {
     setSelectedIndex(next);
   } else {
-    int first = -1;
-    for (int v = 0; v < header_->count() && first < 0; ++v)
-      if (!header_->isSectionHidden(header_->logicalIndex(v))) first = header_->logicalIndex(v);
     const bool last = ds->currentViewRow() >= ds->viewRowCount() - 1;
-    const bool canAppend = options_.testFlag(TGridOption::dgEditing) && !readOnly_ &&
-                           !model_->readOnly() && ds->canModify();
-    if (last && !canAppend) return;
+    if (last && !canAppend()) return;
     if (last)
       ds->append();
     else
       moveDataSetTo(ds->currentViewRow() + 1);
-    setSelectedIndex(qMax(first, 0));
+    setSelectedIndex(firstVisibleColumn());
   }
   if (editorOpen && currentIndex().isValid() &&
       (model_->flags(currentIndex()) & Qt::ItemIsEditable))
@@ -721,7 +733,18 @@ void TCmDBGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  pf::guarded([&] { QTableView::keyPressEvent(event); });
+  pf::guarded([&] {
+    // Typing into an empty grid starts its first record; the key goes to the editor.
+    const pf::DataSet* ds = DataSet();
+    const bool typed = !event->text().isEmpty() && event->text().front().isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (typed && ds && ds->active() && ds->viewRowCount() == 0 && columns_.Count() > 0 &&
+        canAppend()) {
+      DataSet()->append();
+      setSelectedIndex(firstVisibleColumn());
+    }
+    QTableView::keyPressEvent(event);
+  });
 }
 
 void TCmDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -354,6 +354,8 @@ class TCmDBGrid : public QTableView, public CommonPropertiesHolder {
   void moveDataSetTo(int row);
   // Enter: the next column, or the first of the next row, appending at the end.
   void nextCell(bool editorOpen);
+  bool canAppend() const;
+  int firstVisibleColumn() const;
   // Ctrl+Enter: the edit button's click on a column that has it.
   void ctrlEnter();
   void focusedColumnChanged(int previous, int current);
