@@ -24,6 +24,8 @@
 #include <QSaveFile>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kEditButtonWidth = 20;
@@ -348,7 +350,11 @@ void TCmDBGrid::applyOptions() {
   header_->setVisible(options_.testFlag(TGridOption::dgTitles));
   setShowGrid(options_.testFlag(TGridOption::dgColLines) ||
               options_.testFlag(TGridOption::dgRowLines));
-  setSelectionBehavior(options_.testFlag(TGridOption::dgRowSelect) ? SelectRows : SelectItems);
+  // A multi-select grid selects whole records.
+  setSelectionBehavior(options_.testFlag(TGridOption::dgRowSelect) ||
+                               options_.testFlag(TGridOption::dgMultiSelect)
+                           ? SelectRows
+                           : SelectItems);
   setSelectionMode(options_.testFlag(TGridOption::dgMultiSelect) ? ExtendedSelection
                                                                  : SingleSelection);
   header_->setSectionResizeMode(options_.testFlag(TGridOption::dgColumnResize)
@@ -510,12 +516,7 @@ void TCmDBGrid::syncCurrentRow() {
     if (column < 0) column = 0;
   }
   const QModelIndex target = model_->index(row, column);
-  if (target != currentIndex()) {
-    const auto flags = options_.testFlag(TGridOption::dgRowSelect)
-                           ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
-                           : QItemSelectionModel::ClearAndSelect;
-    selectionModel()->setCurrentIndex(target, flags);
-  }
+  if (target != currentIndex()) selectionModel()->setCurrentIndex(target, followFlags());
   scrollTo(target);
   viewport()->update();
 }
@@ -573,8 +574,27 @@ void TCmDBGrid::setSelectedIndex(int column) {
   if (column < 0 || column >= columns_.Count()) return;
   const int row = CurrentRow();
   if (row < 0) return;
-  selectionModel()->setCurrentIndex(model_->index(row, column),
-                                    QItemSelectionModel::ClearAndSelect);
+  selectionModel()->setCurrentIndex(model_->index(row, column), followFlags());
+}
+
+// How the view's selection follows a move made by code: the records a user selected in a
+// multi-select grid stay selected.
+QItemSelectionModel::SelectionFlags TCmDBGrid::followFlags() const {
+  if (options_.testFlag(TGridOption::dgMultiSelect)) return QItemSelectionModel::NoUpdate;
+  if (options_.testFlag(TGridOption::dgRowSelect))
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+  return QItemSelectionModel::ClearAndSelect;
+}
+
+QList<pf::Bookmark> TCmDBGrid::SelectedRows() const {
+  QList<pf::Bookmark> rows;
+  const pf::DataSet* ds = DataSet();
+  if (!ds || !model_->active() || !options_.testFlag(TGridOption::dgMultiSelect)) return rows;
+  QModelIndexList selected = selectionModel()->selectedRows();
+  std::sort(selected.begin(), selected.end());
+  for (const QModelIndex& index : selected)
+    if (index.row() < ds->viewRowCount()) rows << ds->viewRowBookmark(index.row());
+  return rows;
 }
 
 TCmColumn* TCmDBGrid::SelectedColumn() const {
@@ -599,10 +619,13 @@ void TCmDBGrid::TitleClick(TCmColumn& column) {
       selCols_ << name;
     }
   }
+  const int index = column.Index();
   OrderBy(column);
   header_->viewport()->update();
   viewport()->update();
-  if (OnTitleClick) OnTitleClick(*this, column);
+  // The ordering may have made the columns again (a reopen, an after-order handler): the
+  // event gets the column now at the clicked place.
+  if (OnTitleClick && index >= 0 && index < columns_.Count()) OnTitleClick(*this, *columns_[index]);
 }
 
 void TCmDBGrid::OrderBy(TCmColumn& column) {
@@ -616,16 +639,23 @@ void TCmDBGrid::OrderBy(TCmColumn& column) {
     orderByAsc_ = true;
   }
   const QString direction = orderByAsc_ ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+  const QString fieldName = field->fieldName();
   // Errors end the ordering quietly; the controls come back and a dataset that did not
   // open again stays closed.
   if (auto* sql = qobject_cast<TCmDataSet*>(ds)) {
     pf::BusyCursor busy;
     try {
       pf::ControlsDisabled off(*sql);
+      // A pending edit is posted rather than dropped by the close; when it cannot be
+      // posted the record stays in edit and nothing is reordered.
+      if (sql->active()) sql->checkBrowseMode();
+      const bool onRecord = sql->active() && !sql->isEmpty();
       const QString order = field->origin().isEmpty() ? QString() : field->origin() + direction;
       sql->close();
       sql->setOrderByFields(order);
       sql->open();
+      // Back on the record the user was on.
+      if (onRecord) sql->setCurrentID(sql->LastClosedID());
       AfterOrderBy();
     } catch (...) {
     }
@@ -633,7 +663,8 @@ void TCmDBGrid::OrderBy(TCmColumn& column) {
     pf::BusyCursor busy;
     try {
       pf::ControlsDisabled off(*memory);
-      memory->sortOnFields(field->fieldName(), true, !orderByAsc_);
+      if (memory->active()) memory->checkBrowseMode();
+      memory->sortOnFields(fieldName, true, !orderByAsc_);
       memory->first();
       AfterOrderBy();
     } catch (...) {
@@ -653,6 +684,18 @@ void TCmDBGrid::ctrlEnter() {
   if (column && column->HasEditButton()) editButton_->Button()->click();
 }
 
+bool TCmDBGrid::canAppend() const {
+  const pf::DataSet* ds = DataSet();
+  return ds && ds->active() && options_.testFlag(TGridOption::dgEditing) && !readOnly_ &&
+         !model_->readOnly() && ds->canModify();
+}
+
+int TCmDBGrid::firstVisibleColumn() const {
+  for (int v = 0; v < header_->count(); ++v)
+    if (!header_->isSectionHidden(header_->logicalIndex(v))) return header_->logicalIndex(v);
+  return 0;
+}
+
 void TCmDBGrid::nextCell(bool editorOpen) {
   pf::DataSet* ds = DataSet();
   if (!ds || !ds->active() || columns_.Count() == 0) return;
@@ -660,21 +703,21 @@ void TCmDBGrid::nextCell(bool editorOpen) {
   int next = -1;
   for (int v = visual + 1; v < header_->count() && next < 0; ++v)
     if (!header_->isSectionHidden(header_->logicalIndex(v))) next = header_->logicalIndex(v);
-  if (next >= 0) {
+  if (ds->viewRowCount() == 0) {
+    // An empty grid starts its first record.
+    if (!canAppend()) return;
+    ds->append();
+    setSelectedIndex(firstVisibleColumn());
+  } else if (next >= 0) {
     setSelectedIndex(next);
   } else {
-    int first = -1;
-    for (int v = 0; v < header_->count() && first < 0; ++v)
-      if (!header_->isSectionHidden(header_->logicalIndex(v))) first = header_->logicalIndex(v);
     const bool last = ds->currentViewRow() >= ds->viewRowCount() - 1;
-    const bool canAppend = options_.testFlag(TGridOption::dgEditing) && !readOnly_ &&
-                           !model_->readOnly() && ds->canModify();
-    if (last && !canAppend) return;
+    if (last && !canAppend()) return;
     if (last)
       ds->append();
     else
       moveDataSetTo(ds->currentViewRow() + 1);
-    setSelectedIndex(qMax(first, 0));
+    setSelectedIndex(firstVisibleColumn());
   }
   if (editorOpen && currentIndex().isValid() &&
       (model_->flags(currentIndex()) & Qt::ItemIsEditable))
@@ -690,7 +733,18 @@ void TCmDBGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  pf::guarded([&] { QTableView::keyPressEvent(event); });
+  pf::guarded([&] {
+    // Typing into an empty grid starts its first record; the key goes to the editor.
+    const pf::DataSet* ds = DataSet();
+    const bool typed = !event->text().isEmpty() && event->text().front().isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (typed && ds && ds->active() && ds->viewRowCount() == 0 && columns_.Count() > 0 &&
+        canAppend()) {
+      DataSet()->append();
+      setSelectedIndex(firstVisibleColumn());
+    }
+    QTableView::keyPressEvent(event);
+  });
 }
 
 void TCmDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -853,7 +907,14 @@ QString TCmDBGrid::SettingsFileName() const {
          QStringLiteral(".grd");
 }
 
+void TCmDBGrid::showEvent(QShowEvent* event) {
+  QTableView::showEvent(event);
+  if (!loaded_) Loaded();
+}
+
 void TCmDBGrid::Loaded() {
+  if (loaded_) return;
+  loaded_ = true;
   if (!saveColumnSettings_) return;
   try {
     QDir().mkpath(SettingsFolder());

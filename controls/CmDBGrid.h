@@ -295,11 +295,15 @@ class TCmDBGrid : public QTableView, public CommonPropertiesHolder {
   // (empty: that one again).
   static QString SettingsFolder();
   static void setSettingsFolder(const QString& folder);
-  // Reads the column layout when SaveColumnSettings is on (run once the grid is set up).
+  // Reads the column layout when SaveColumnSettings is on; runs once, at the latest when
+  // the grid is first shown.
   void Loaded();
   // Writes it; the destructor does this when SaveColumnSettings is on.
   bool WriteColumnSettings() const;
   bool ReadColumnSettings();
+
+  // The records selected in a multi-select grid, in view order.
+  QList<pf::Bookmark> SelectedRows() const;
 
   // The view row of the dataset's current record (-1: none).
   int CurrentRow() const;
@@ -327,6 +331,7 @@ class TCmDBGrid : public QTableView, public CommonPropertiesHolder {
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   friend class TCmColumn;
@@ -345,9 +350,12 @@ class TCmDBGrid : public QTableView, public CommonPropertiesHolder {
   void applyColumnLayout();
   void updateRowHeight();
   void syncCurrentRow();
+  QItemSelectionModel::SelectionFlags followFlags() const;
   void moveDataSetTo(int row);
   // Enter: the next column, or the first of the next row, appending at the end.
   void nextCell(bool editorOpen);
+  bool canAppend() const;
+  int firstVisibleColumn() const;
   // Ctrl+Enter: the edit button's click on a column that has it.
   void ctrlEnter();
   void focusedColumnChanged(int previous, int current);
@@ -383,5 +391,6 @@ class TCmDBGrid : public QTableView, public CommonPropertiesHolder {
   TCellHighlight highlight_;
   bool syncing_ = false;
   bool constructed_ = false;
+  bool loaded_ = false;
   int focusedColumn_ = -1;
 };

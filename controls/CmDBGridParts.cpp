@@ -268,6 +268,8 @@ QWidget* TCmDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionView
 
 void TCmDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   auto* edit = static_cast<QLineEdit*>(editor);
+  // The view passes every change of the row on; what the user typed is kept.
+  if (edit->isModified()) return;
   edit->setText(index.data(Qt::EditRole).toString());
   edit->setModified(false);
   edit->selectAll();
@@ -306,6 +308,8 @@ bool TCmDBGridDelegate::eventFilter(QObject* object, QEvent* event) {
         return true;
       }
       emit commitData(editor);
+      // A refused value keeps the editor open on its cell, with the text still there.
+      if (editor->isModified()) return true;
       emit closeEditor(editor, QAbstractItemDelegate::NoHint);
       grid_.nextCell(true);
       return true;

@@ -20,6 +20,9 @@ QStringList lines(QString text) {
   return items;
 }
 
+// A character that joins the name after it to a longer name or to a qualifier.
+bool joinsName(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'.'; }
+
 bool isIntegerField(const pf::Field* f) {
   return f &&
          (f->dataType() == pf::FieldType::Integer || f->dataType() == pf::FieldType::SmallInt ||
@@ -95,12 +98,16 @@ QString TCmDataSet::QualifyOrderItem(const QString& item) const {
   const qsizetype dot = item.indexOf(u'.');
   const QString table = dot < 0 ? QString() : item.left(dot).remove(u'"');
   const QString fieldPart = dot < 0 ? item : item.mid(dot + 1).remove(u'"');
-  // Position just after "TABLE " or "TABLE\" " in `in`, or -1.
+  // Position just after "TABLE " or "TABLE\" " in `in`, or -1. Only the whole name
+  // counts: MODULO inside USUARIO_MODULO is another table, M.MODULO a column.
   const auto after = [&table](const QString& in) -> qsizetype {
-    qsizetype p = in.indexOf(table + u' ');
-    if (p >= 0) return p + table.size() + 1;
-    p = in.indexOf(table + QStringLiteral("\" "));
-    return p >= 0 ? p + table.size() + 2 : -1;
+    const auto find = [&](const QString& what) -> qsizetype {
+      for (qsizetype p = in.indexOf(what); p >= 0; p = in.indexOf(what, p + 1))
+        if (table.isEmpty() || p == 0 || !joinsName(in[p - 1])) return p + what.size();
+      return -1;
+    };
+    const qsizetype p = find(table + u' ');
+    return p >= 0 ? p : find(table + QStringLiteral("\" "));
   };
   QString result = table;
   QString text = selectSql();

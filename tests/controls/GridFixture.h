@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -34,6 +36,15 @@ inline QStringList peopleSchema() {
       "update PESSOA set NOME = 'O''Brien' where ID = 2",
       "update PESSOA set NOME = 'Ângela Éboli', OBS = 'nota' where ID = 3",
       "update PESSOA set NOME = 'Zuleica Conceição' where ID = 4",
+      "create table MODULO (ID integer not null primary key, MODULO varchar(30))",
+      "create table USUARIO_MODULO (ID integer not null primary key, USUARIOID integer, "
+      "MODULOID integer)",
+      "insert into MODULO values (1, 'Vendas')",
+      "insert into MODULO values (2, 'Acessos')",
+      "insert into MODULO values (3, 'Estoque')",
+      "insert into USUARIO_MODULO values (1, 10, 1)",
+      "insert into USUARIO_MODULO values (2, 10, 2)",
+      "insert into USUARIO_MODULO values (3, 11, 3)",
   };
 }
 
@@ -97,6 +108,44 @@ class GridFixture : public ::testing::Test {
   }
   QString cell(int row, int column) const {
     return grid->model()->index(row, column).data().toString();
+  }
+  // The people again, with another select.
+  void reopen(const QString& select) {
+    people->close();
+    people->setSelectSql(select);
+    people->open();
+  }
+  // The grid's cells as they are painted.
+  QImage painted() const { return grid->viewport()->grab().toImage(); }
+
+  // Right-clicks the current cell, reads the menu's captions ("-" for a separator) and
+  // chooses the entry captioned `choice` (none: the menu is closed).
+  QStringList rightClickAndChoose(const QString& choice) {
+    QStringList shown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !menu->isVisible()) return;
+      poll.stop();
+      for (QAction* action : menu->actions())
+        shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+      for (QAction* action : menu->actions()) {
+        if (choice.isEmpty() || action->isSeparator() || action->text() != choice) continue;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return;
+      }
+      QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    poll.start();
+    // Through the window, as the platform delivers a click: it makes the menu event.
+    const QPoint cellAt = grid->CurrentRow() < 0
+                              ? QPoint(5, 5)
+                              : cellPoint(grid->CurrentRow(), grid->SelectedIndex());
+    const QPoint at = grid->viewport()->mapTo(grid->window(), cellAt);
+    QTest::mouseClick(grid->window()->windowHandle(), Qt::RightButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    return shown;
   }
 
   testing_support::TempDatabase tmp_;

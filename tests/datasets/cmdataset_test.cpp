@@ -36,6 +36,13 @@ TEST(CmDataSetRewrite, OrderByItemsAreQualifiedByTheTableAlias) {
        "select * from \"USUARIO\" X where 1 = 1 order by X.NOME"},
       {"select * from USUARIO, MODULO M", "USUARIO.NOME",
        "select * from USUARIO, MODULO M order by USUARIO.NOME"},
+      // The alias of the whole table name, not of a longer name that ends in it.
+      {"select UM.ID, M.MODULO from USUARIO_MODULO UM, MODULO M where M.ID = UM.MODULOID",
+       "MODULO.MODULO DESC",
+       "select UM.ID, M.MODULO from USUARIO_MODULO UM, MODULO M where M.ID = UM.MODULOID "
+       "order by M.MODULO DESC"},
+      {"select * from \"USUARIO_MODULO\" UM, \"MODULO\" M", "\"MODULO\".\"ID\"",
+       "select * from \"USUARIO_MODULO\" UM, \"MODULO\" M order by M.ID"},
       {"select * from USUARIO", "NOME", "select * from USUARIO order by USUARIO.NOME"},
       {"select * from USUARIO order by ID", "", "select * from USUARIO order by ID"},
   };
