@@ -44,17 +44,6 @@ void TCmSpockDate::setStorageFormat(TCmStorageFormat format) {
   if (Bound()) FieldDataLink().Reset();
 }
 
-void TCmSpockDate::setDataField(const QString& name) {
-  const pf::DataSet* dataSet = FieldDataLink().dataSet();
-  const pf::Field* field = dataSet ? dataSet->findField(name.toUpper()) : nullptr;
-  if (field && !AcceptsField(*field)) {
-    TCmSpockCustom::setDataField(QString());
-    throw pf::Error(
-        InvalidFieldTypeMessage(field->fieldName(), dataSet->objectName(), objectName()));
-  }
-  TCmSpockCustom::setDataField(name);
-}
-
 bool TCmSpockDate::AcceptsField(const pf::Field& field) const {
   switch (field.dataType()) {
     case pf::FieldType::String:
@@ -194,11 +183,7 @@ void TCmSpockDate::UpdateData() {
     // Refused: nothing of the typed date stays in the editor or the field; the error goes
     // on to the exit, which keeps the focus here.
     const std::exception_ptr error = std::current_exception();
-    try {
-      Clear();
-    } catch (...) {
-      FieldDataLink().Reset();
-    }
+    ClearRefusedWrite();
     std::rethrow_exception(error);
   }
 }

@@ -54,9 +54,6 @@ class TCmSpockDate : public TCmSpockCustom {
   // A field's value as shown; a field of another type raises the invalid-field-type error.
   QString FieldToDisplay(const pf::Field& field) const;
 
-  // A field of a type the editor does not take is dropped again and raises the
-  // invalid-field-type error.
-  void setDataField(const QString& name) override;
   QString GetFieldText() const override;
   QString GetTrimmedText() const override;
   void DataChange() override;

@@ -397,6 +397,14 @@ void TCmSpockCore::DataChange() {
   if (OnDataChange) OnDataChange(self_);
 }
 
+void TCmSpockCore::ClearRefusedWrite() {
+  try {
+    Clear();
+  } catch (...) {
+    link_.Reset();
+  }
+}
+
 void TCmSpockCore::UpdateData() {
   if (!Bound()) return;
   UpdateLock lock(*this);
@@ -409,13 +417,7 @@ void TCmSpockCore::UpdateData() {
   } catch (const pf::Abort&) {
     throw;
   } catch (...) {
-    // The field keeps nothing of the refused text: the edit and the field are emptied,
-    // or, when the field refuses that too, the edit shows what the field holds.
-    try {
-      Clear();
-    } catch (...) {
-      link_.Reset();
-    }
+    ClearRefusedWrite();
     if (OnUpdateError) OnUpdateError(self_);
   }
 }

@@ -202,6 +202,9 @@ class TCmSpockCore : public CommonPropertiesOwner,
   virtual void SetText(const QString& text);
   // Empties the edit and the field.
   virtual void Clear();
+  // After a write the field refused: nothing of the text stays; the edit and the field are
+  // emptied, or, when the field refuses that too, the edit shows what the field holds.
+  void ClearRefusedWrite();
   // Shows the field's value again.
   virtual void Reset();
   void SelectAll() { SelectAllText(); }

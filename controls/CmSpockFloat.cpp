@@ -84,17 +84,6 @@ void TCmSpockFloat::setEditKind(TCmEditKind kind) {
   if (kind != TCmEditKind::ekList) TCmSpockCustom::setEditKind(kind);
 }
 
-void TCmSpockFloat::setDataField(const QString& name) {
-  const pf::DataSet* dataSet = FieldDataLink().dataSet();
-  const pf::Field* field = dataSet ? dataSet->findField(name.toUpper()) : nullptr;
-  if (field && !AcceptsField(*field)) {
-    TCmSpockCustom::setDataField(QString());
-    throw pf::Error(
-        InvalidFieldTypeMessage(field->fieldName(), dataSet->objectName(), objectName()));
-  }
-  TCmSpockCustom::setDataField(name);
-}
-
 bool TCmSpockFloat::AcceptsField(const pf::Field& field) const {
   switch (field.dataType()) {
     case pf::FieldType::SmallInt:
@@ -199,13 +188,7 @@ void TCmSpockFloat::UpdateData() {
   } catch (const pf::Abort&) {
     throw;
   } catch (...) {
-    // Refused: the editor and the field are emptied; when the field refuses that too,
-    // the editor shows what the field holds.
-    try {
-      Clear();
-    } catch (...) {
-      FieldDataLink().Reset();
-    }
+    ClearRefusedWrite();
   }
 }
 

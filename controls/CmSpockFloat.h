@@ -44,9 +44,6 @@ class TCmSpockFloat : public TCmSpockCustom {
   TFloatLayout Layout() const;
   QString FormatValue(bool isNull, double value) const;
 
-  // A field of a type the editor does not take is dropped again and raises the
-  // invalid-field-type error.
-  void setDataField(const QString& name) override;
   QString GetFieldText() const override;
   QString GetTrimmedText() const override;
   void DataChange() override;

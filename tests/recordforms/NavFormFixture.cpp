@@ -22,15 +22,7 @@ TfrmNavUnidade::TfrmNavUnidade(pf::Database* database, QWidget* owner)
   setObjectName(QStringLiteral("frmCadastroDeUnidades"));
   trNavDBForm->setDefaultDatabase(database);
 
-  dsUnidade->setObjectName(QStringLiteral("dsUnidade"));
-  dsUnidade->setTableName(QStringLiteral("UNIDADE"));
-  dsUnidade->setDatabase(database);
-  dsUnidade->setSelectSql(QStringLiteral("select ID, NOME, SIGLA from UNIDADE order by ID"));
-  dsUnidade->setInsertSql(
-      QStringLiteral("insert into UNIDADE (ID, NOME, SIGLA) values (:ID, :NOME, :SIGLA)"));
-  dsUnidade->setModifySql(
-      QStringLiteral("update UNIDADE set NOME = :NOME, SIGLA = :SIGLA where ID = :OLD_ID"));
-  dsUnidade->setDeleteSql(QStringLiteral("delete from UNIDADE where ID = :OLD_ID"));
+  setUpUnidadeDataSet(*dsUnidade, database);
   dsUnidade->afterOpen = [](pf::DataSet& dataSet) {
     dataSet.fieldByName(QStringLiteral("NOME"))->setDisplayLabel(QStringLiteral("Nome"));
     dataSet.fieldByName(QStringLiteral("SIGLA"))->setDisplayLabel(QStringLiteral("Sigla"));
@@ -72,14 +64,7 @@ TfrmAreaUnidade::TfrmAreaUnidade(pf::Database* database, QWidget* owner)
       edtOutra(new TCmSpockEdit(Area)) {
   setObjectName(QStringLiteral("frmAreaUnidade"));
   trNavDBForm->setDefaultDatabase(database);
-  dsUnidade->setObjectName(QStringLiteral("dsUnidade"));
-  dsUnidade->setTableName(QStringLiteral("UNIDADE"));
-  dsUnidade->setDatabase(database);
-  dsUnidade->setSelectSql(QStringLiteral("select ID, NOME, SIGLA from UNIDADE order by ID"));
-  dsUnidade->setInsertSql(
-      QStringLiteral("insert into UNIDADE (ID, NOME, SIGLA) values (:ID, :NOME, :SIGLA)"));
-  dsUnidade->setModifySql(
-      QStringLiteral("update UNIDADE set NOME = :NOME, SIGLA = :SIGLA where ID = :OLD_ID"));
+  setUpUnidadeDataSet(*dsUnidade, database);
   dsUnidade->afterOpen = [](pf::DataSet& dataSet) {
     dataSet.fieldByName(QStringLiteral("NOME"))->setDisplayLabel(QStringLiteral("Nome"));
     dataSet.fieldByName(QStringLiteral("SIGLA"))->setDisplayLabel(QStringLiteral("Sigla"));

@@ -55,6 +55,18 @@ TUnidadeRules::TUnidadeRules() {
   });
 }
 
+void setUpUnidadeDataSet(TCmDataSet& dataSet, pf::Database* database) {
+  dataSet.setObjectName(QStringLiteral("dsUnidade"));
+  dataSet.setTableName(QStringLiteral("UNIDADE"));
+  dataSet.setDatabase(database);
+  dataSet.setSelectSql(QStringLiteral("select ID, NOME, SIGLA from UNIDADE order by ID"));
+  dataSet.setInsertSql(
+      QStringLiteral("insert into UNIDADE (ID, NOME, SIGLA) values (:ID, :NOME, :SIGLA)"));
+  dataSet.setModifySql(
+      QStringLiteral("update UNIDADE set NOME = :NOME, SIGLA = :SIGLA where ID = :OLD_ID"));
+  dataSet.setDeleteSql(QStringLiteral("delete from UNIDADE where ID = :OLD_ID"));
+}
+
 TfrmUnidade::TfrmUnidade(pf::Database* database, QWidget* owner)
     : TClsCustomDBForm(owner),
       trUnidade(new pf::Transaction(this)),
@@ -72,15 +84,7 @@ TfrmUnidade::TfrmUnidade(pf::Database* database, QWidget* owner)
   trUnidade->setDefaultAction(pf::TransactionAction::RollbackRetaining);
   setActiveTransaction(trUnidade);
 
-  dsUnidade->setObjectName(QStringLiteral("dsUnidade"));
-  dsUnidade->setTableName(QStringLiteral("UNIDADE"));
-  dsUnidade->setDatabase(database);
-  dsUnidade->setSelectSql(QStringLiteral("select ID, NOME, SIGLA from UNIDADE order by ID"));
-  dsUnidade->setInsertSql(
-      QStringLiteral("insert into UNIDADE (ID, NOME, SIGLA) values (:ID, :NOME, :SIGLA)"));
-  dsUnidade->setModifySql(
-      QStringLiteral("update UNIDADE set NOME = :NOME, SIGLA = :SIGLA where ID = :OLD_ID"));
-  dsUnidade->setDeleteSql(QStringLiteral("delete from UNIDADE where ID = :OLD_ID"));
+  setUpUnidadeDataSet(*dsUnidade, database);
   srcUnidade->setDataSet(dsUnidade);
 
   dsUsuario->setObjectName(QStringLiteral("dsUsuario"));

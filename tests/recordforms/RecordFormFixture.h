@@ -83,6 +83,10 @@ class TfrmUnidade final : public TClsCustomDBForm {
 // UNIDADE with Metro (1) and Litro (2); the generator stands at 2.
 QStringList unidadeStatements();
 
+// A dataset "dsUnidade" over UNIDADE (ID, NOME, SIGLA) with its insert, update and delete
+// statements, ordered by ID.
+void setUpUnidadeDataSet(TCmDataSet& dataSet, pf::Database* database);
+
 class RecordFormTest : public ::testing::Test {
  protected:
   void SetUp() override;
