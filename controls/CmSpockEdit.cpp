@@ -169,16 +169,17 @@ QString TCmSpockCore::DataField() const { return link_.FieldName(); }
 pf::Field* TCmSpockCore::GetField() const { return link_.Field(); }
 
 void TCmSpockCore::setDataField(const QString& name) {
-  link_.setFieldName(name.toUpper());
+  const QString fieldName = name.toUpper();
   pf::DataSet* dataSet = link_.dataSet();
-  pf::Field* field = link_.Field();
-  if (!field && dataSet && !link_.FieldName().isEmpty())
-    field = dataSet->findField(link_.FieldName());
+  // Checked before binding: binding shows the field, which a shell may refuse on its own.
+  pf::Field* field = dataSet && !fieldName.isEmpty() ? dataSet->findField(fieldName) : nullptr;
   if (field && !AcceptsField(*field)) {
     link_.setFieldName(QString());
     throw pf::Error(
         InvalidFieldTypeMessage(field->fieldName(), dataSet->objectName(), self_->objectName()));
   }
+  link_.setFieldName(fieldName);
+  if (link_.Field()) field = link_.Field();
   if (!field) return;
   if (cmLabel_) setLabelCaption(cmLabel_, field->displayLabel());
   const int labelWidth = cmLabel_ ? cmLabel_->width() : 0;
