@@ -121,8 +121,10 @@ void UserEditorTest::runEditor(bool inserting, const std::function<void(TfrmCadU
     if (!editor) return int(QDialog::Rejected);
     editorShown_ = true;
     d.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+    // A bare X server has no window manager to activate it.
     QApplication::setActiveWindow(&d);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    QApplication::processEvents();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->Busy(); }));
     drive(*editor);
     return d.result();
