@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -63,23 +64,13 @@ std::map<QString, QString> shape(TPermissionCheckTree& tree) {
   return out;
 }
 
-// Toggles a node with the space bar, as the user does: the row made current in the view.
+// Toggles a node with the space bar, as the user does, on the node made current.
 void toggleByKey(TPermissionCheckTree& tree, QStandardItem* node) {
   ASSERT_NE(node, nullptr);
-  QStandardItemModel& model = tree.nodes();
-  QModelIndex found;
-  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-    for (int r = 0; r < model.rowCount(parent) && !found.isValid(); ++r) {
-      const QModelIndex index = model.index(r, 0, parent);
-      if (model.itemFromIndex(index) == node) found = index;
-      walk(index);
-    }
-  };
-  walk({});
-  ASSERT_TRUE(found.isValid());
-  for (QModelIndex up = found.parent(); up.isValid(); up = up.parent()) tree.expand(up);
+  ASSERT_TRUE(node->index().isValid()) << node->text().toStdString();
+  for (QModelIndex up = node->index().parent(); up.isValid(); up = up.parent()) tree.expand(up);
   tree.setFocus();
-  tree.setCurrentIndex(found);
+  tree.setCurrentIndex(node->index());
   QTest::keyClick(&tree, Qt::Key_Space);
 }
 
@@ -146,6 +137,15 @@ TEST_F(UserEditorTest, EditsAUserWithEveryControlInPlace) {
                                                                  {"M8", "-e"},
                                                                  {"R201", "-e"},
                                                                  {"R202", "-d"}}));
+    // Every row is one the view can address and redraw, however deep.
+    e.VirtualTree->forEachNode([&](QStandardItem& node) {
+      EXPECT_EQ(node.model(), &e.VirtualTree->nodes()) << node.text().toStdString();
+    });
+    QSignalSpy redrawn(&e.VirtualTree->nodes(), &QAbstractItemModel::dataChanged);
+    toggleByKey(*e.VirtualTree, nodeOf(*e.VirtualTree, 102));
+    EXPECT_EQ(shape(*e.VirtualTree).at("R102"), "+e");
+    EXPECT_GE(redrawn.count(), 3);  // Clientes, Cadastros and CAIXA
+
     dialogs_->expectQuestion("Deseja realmente cancelar as alterações?", pf::MsgButton::Yes,
                              pf::MsgIcon::Question, pf::MsgButton::No);
     key(&e, Qt::Key_A, Qt::ControlModifier);
