@@ -356,6 +356,7 @@ TEST_F(UserEditorTest, FailedValidationKeepsTheEditorAndItsTree) {
       d.show();
       for (QListWidget* list : d.findChildren<QListWidget*>())
         for (int i = 0; i < list->count(); ++i) findings << list->item(i)->text();
+      d.hide();
       return int(QDialog::Rejected);
     });
     key(&e, Qt::Key_G, Qt::ControlModifier);
@@ -374,6 +375,45 @@ TEST_F(UserEditorTest, FailedValidationKeepsTheEditorAndItsTree) {
   EXPECT_TRUE(dialogs_->done());
   EXPECT_EQ(committed("select SUPERVISOR from USUARIO where ID = 5").toString(), "T");
   EXPECT_EQ(committedRights(5), QStringList{});
+}
+
+// A new user without names is refused with the three findings in order; the editor keeps
+// its state and tree, and cancelling then stores nothing.
+TEST_F(UserEditorTest, RefusedNewUserThenCancelledStoresNothing) {
+  login(2, "SUP", 3);
+  runEditor(true, [&](TfrmCadUsuario& e) {
+    toggleByKey(*e.VirtualTree, nodeOf(*e.VirtualTree, 201));
+    const auto left = shape(*e.VirtualTree);
+    EXPECT_EQ(left.at("M8"), "~e");
+    QStringList findings;
+    dialogs_->expectDialog("ClsErrorsForm", [&](QDialog& d) {
+      d.show();
+      for (QListWidget* list : d.findChildren<QListWidget*>())
+        for (int i = 0; i < list->count(); ++i) findings << list->item(i)->text();
+      d.hide();
+      return int(QDialog::Rejected);
+    });
+    e.edtUsuario->setFocus();
+    key(&e, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(findings.size(), 3);
+    const char* const expected[] = {"Falta digitar o usuário", "Falta digitar o primeiro nome",
+                                    "Falta digitar o último nome"};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_TRUE(findings[i].contains(QString::fromUtf8(expected[i])))
+          << findings[i].toStdString();
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(e.State(), pf::DataSetState::Insert);
+    EXPECT_EQ(shape(*e.VirtualTree), left);
+    EXPECT_TRUE(e.chbNovaSenha->isChecked());
+    EXPECT_FALSE(e.chbNovaSenha->isEnabled());
+    dialogs_->expectQuestion("Deseja realmente cancelar as alterações?", pf::MsgButton::Yes,
+                             pf::MsgIcon::Question, pf::MsgButton::No);
+    QTest::mouseClick(e.bbtCancel, Qt::LeftButton);
+    EXPECT_FALSE(e.isVisible());
+  });
+  EXPECT_TRUE(dialogs_->done());
+  EXPECT_EQ(committed("select count(*) from USUARIO").toInt(), 6);
+  EXPECT_EQ(committedRights(101), QStringList{});
 }
 
 }  // namespace
