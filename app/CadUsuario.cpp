@@ -300,6 +300,15 @@ bool TfrmCadUsuario::GetCanPost() {
   return true;
 }
 
+void TfrmCadUsuario::FormClose(TCloseAction& action) {
+  const int id = EditedUserID();
+  TClsAreaDBForm::FormClose(action);
+  if (action != TCloseAction::caHide && action != TCloseAction::caFree) return;
+  // The list was reopened in its own transaction on its first row.
+  if (auto* users = qobject_cast<TCmDataSet*>(GetActiveDataSet()); users && users->active())
+    users->setCurrentID(id);
+}
+
 void TfrmCadUsuario::closeWhenBrowsing() {
   if (State() == pf::DataSetState::Browse) close();
 }

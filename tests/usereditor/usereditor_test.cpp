@@ -269,6 +269,9 @@ TEST_F(UserEditorTest, NewUserIsSavedUnderTheLoggedUser) {
             "NOVO/Nina/Nunes/2/");
   EXPECT_EQ(committedRights(101),
             (QStringList{"M1:S", "M8:N", "R101:1", "R102:1", "R103:1", "R201:1"}));
+  // The list is back in the main window's transaction, on the new user.
+  EXPECT_EQ(senha_->USUARIO->transaction(), module_->trMain);
+  EXPECT_EQ(senha_->USUARIOID->asInteger(), 101);
 }
 
 class ProfileCopyTest : public UserEditorTest {
