@@ -64,7 +64,8 @@ TClsCustomDBForm::TClsCustomDBForm(QWidget* owner)
     AddBaseControl(b);
   }
   auto* bar = new QHBoxLayout(Command);
-  bar->setContentsMargins(0, 0, 0, 0);
+  // Two pixels off the right edge, so the last button's border shows.
+  bar->setContentsMargins(0, 0, 2, 0);
   bar->addStretch(1);
   bar->addWidget(pnlOkCancel);
   // Above the status bar.
