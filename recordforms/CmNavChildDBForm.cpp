@@ -8,6 +8,7 @@
 #include "platform/ExceptionHook.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -34,6 +35,18 @@ TCmButton* makeButton(const QString& name, const QString& caption, QStyle::Stand
   button->setFlat(true);
   button->setXPEffect(true);
   return button;
+}
+
+// The column's captions are set in the tool bar's bold font; where the font in use is wider
+// than the button, the caption's font gets smaller until it fits.
+void fitCaption(TCmButton* button) {
+  QString caption = button->text();
+  caption.remove(u'&');
+  QFont font = button->font();
+  while (font.pointSizeF() > 6 &&
+         QFontMetrics(font).horizontalAdvance(caption) > button->width() - 6)
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  button->setFont(font);
 }
 
 bool editing(pf::DataSetState state) {
@@ -111,6 +124,7 @@ TClsNavChildDBForm::TClsNavChildDBForm(QWidget* owner)
   buttons->setSpacing(0);
   buttons->addWidget(bvlVertButtons);
   buttons->addLayout(column);
+  for (TCmButton* b : {bbtOk, bbtCancel, bbtClose, bbtDelete}) fitCaption(b);
   AddBaseControl(bbtOk, bbtOptions);
   AddBaseControl(bbtCancel, bbtOptions);
   AddBaseControl(bbtDelete);
