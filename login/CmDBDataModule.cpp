@@ -8,6 +8,7 @@
 #include <QSysInfo>
 #include <algorithm>
 
+#include "controls/KelvoPicClip.h"
 #include "data/CmIBSQL.h"
 #include "data/CmSQLGlobals.h"
 #include "login/CmAppGlobals.h"
@@ -115,12 +116,16 @@ TClsDBDataModule::TClsDBDataModule(QObject* owner, TConnectSteps steps)
       PARAMETROS(makeStatement(QStringLiteral("PARAMETROS"), dbMain, trPARAMETROS, this)),
       trIBSQLLOG(makeTransaction(QStringLiteral("trIBSQLLOG"), dbMain, this)),
       IBSQLLOG(makeStatement(QStringLiteral("IBSQLLOG"), dbMain, trIBSQLLOG, this)),
+      PicClip(new TKelvoPicClip(this)),
+      PicClip1(new TKelvoPicClip(this)),
       steps_(std::move(steps)) {
   setObjectName(QStringLiteral("ClsDBDataModule"));
   instance() = this;
   setApplicationExceptionHandler(
       [this](std::exception_ptr error) { HandleApplicationException(error); });
   dbMain->setDefaultTransaction(trMain);
+  PicClip->setObjectName(QStringLiteral("PicClip"));
+  PicClip1->setObjectName(QStringLiteral("PicClip1"));
 }
 
 TClsDBDataModule::~TClsDBDataModule() {

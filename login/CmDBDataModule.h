@@ -13,6 +13,7 @@
 class TClsErrorHandler;
 class TCmIBSQL;
 class TCmSQLGlobals;
+class TKelvoPicClip;
 namespace pf {
 class Database;
 class Transaction;
@@ -53,6 +54,9 @@ class TClsDBDataModule final : public TClsDataModule {
   TCmIBSQL* const PARAMETROS;
   pf::Transaction* const trIBSQLLOG;
   TCmIBSQL* const IBSQLLOG;
+  // Empty; the first one's picture is the background of form areas.
+  TKelvoPicClip* const PicClip;
+  TKelvoPicClip* const PicClip1;
 
   // Server selection, then the login; false when either failed.
   bool ConnectAndLogin();
