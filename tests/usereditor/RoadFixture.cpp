@@ -89,7 +89,7 @@ StoredRights Reader::rights(int userId) {
   for (const QString& row : column(QStringLiteral("select MODULOID || ':' || coalesce(TUDO, '') "
                                                   "from USUARIO_MODULO where USUARIOID = %1")
                                        .arg(userId)))
-    r.modules[row.section(u':', 0, 0).toInt()] = row.section(u':', 1);
+    r.modules[row.section(u':', 0, 0).toInt()] = row.section(u':', 1).trimmed();
   for (const QString& row : column(QStringLiteral("select ROTINAID || ':' || STATUS from "
                                                   "USUARIO_ROTINA where USUARIOID = %1")
                                        .arg(userId)))
@@ -153,7 +153,15 @@ QStandardItem* findNode(TPermissionCheckTree& tree, const QString& text, QStanda
 
 void toggleWithSpace(TPermissionCheckTree& tree, QStandardItem* node) {
   ASSERT_NE(node, nullptr);
-  const QModelIndex index = node->index();
+  // The view's index of the node, found from the top by row numbers.
+  QList<int> rows;
+  for (const QStandardItem* up = node; up; up = up->parent()) rows.prepend(up->row());
+  QModelIndex index;
+  for (int row : rows) {
+    if (index.isValid()) tree.expand(index);
+    index = tree.model()->index(row, 0, index);
+  }
+  ASSERT_EQ(tree.nodes().itemFromIndex(index), node);
   tree.scrollTo(index);
   tree.setCurrentIndex(index);
   tree.setFocus();

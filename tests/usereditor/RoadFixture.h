@@ -10,12 +10,15 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <ostream>
 #include <memory>
 #include <utility>
 
 #include "app/AcessosShell.h"
 #include "app/MainMenu.h"
 #include "platform/Database.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class TfrmCadUsuario;
 class QStandardItem;

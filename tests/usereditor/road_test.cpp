@@ -17,7 +17,7 @@
 #include "login/KelvoHash.h"
 #include "login/LoginRules.h"
 #include "platform/Transaction.h"
-#include "recordforms/CmLocateForm.h"
+#include "forms/CmLocateForm.h"
 #include "support/ScriptedDialogs.h"
 #include "validation/CmErrorHandler.h"
 
@@ -47,7 +47,12 @@ void type(QWidget* edit, const QString& text) {
   QTest::keyClicks(edit, text);
 }
 
-void pressSave(TfrmCadUsuario& e) { QTest::keyClick(&e, Qt::Key_G, Qt::ControlModifier); }
+// Ctrl+G, with the editor the active window again after any window it opened.
+void pressSave(TfrmCadUsuario& e) {
+  QApplication::setActiveWindow(&e);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&e));
+  QTest::keyClick(&e, Qt::Key_G, Qt::ControlModifier);
+}
 
 // Selects the user's row in the main window.
 void selectRow(TfrmMainForm& w, int id) {
@@ -111,7 +116,7 @@ TEST_F(Road, SupervisorCreatesAUserWhoThenLogsInWithWhatWasGranted) {
     EXPECT_EQ(row->parent(), w.FindUserItem(marcia));
     EXPECT_EQ(w.TreeUser->currentItem(), w.FindUserItem(marcia));
     EXPECT_TRUE(w.FindUserItem(marcia)->isExpanded());
-    EXPECT_TRUE(w.TreeUser->hasFocus());
+    EXPECT_EQ(w.focusWidget(), w.TreeUser);
   }
 
   // What another workstation reads.
@@ -209,7 +214,8 @@ TEST_F(Road, SupervisorCannotGrantWhatHeDoesNotHold) {
     });
     EXPECT_GT(refused, 2);
     QStandardItem* caixa = findNode(tree, QStringLiteral("Kelvo Caixa"));
-    ASSERT_NE(caixa, nullptr);
+    EXPECT_NE(caixa, nullptr);
+    if (!caixa) return int(QDialog::Rejected);
     const Qt::CheckState before = caixa->checkState();
     toggleWithSpace(tree, caixa);
     EXPECT_EQ(caixa->checkState(), before);
