@@ -91,7 +91,9 @@ void TPermissionCheckTree::appendTopNodes(const QList<QStandardItem*>& nodes) {
   if (nodes.isEmpty()) return;
   const bool was = updating_;
   updating_ = true;
-  model_.invisibleRootItem()->appendRows(nodes);
+  // One row at a time: appendRows would not pass the model on to the nodes below the
+  // tops, and a change of those would then never reach the view.
+  for (QStandardItem* node : nodes) model_.appendRow(node);
   updating_ = was;
 }
 

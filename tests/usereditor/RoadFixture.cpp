@@ -20,7 +20,8 @@ namespace road_test {
 
 void createDemoDatabase(const QString& name) {
   QProcess tool;
-  tool.start(QStringLiteral(ACESSOS_DB), {QStringLiteral("create"), name, QStringLiteral("--demo")});
+  tool.start(QStringLiteral(ACESSOS_DB),
+             {QStringLiteral("create"), name, QStringLiteral("--demo")});
   ASSERT_TRUE(tool.waitForFinished(180000));
   ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
@@ -79,8 +80,10 @@ int Reader::userId(const QString& login) {
 }
 
 int Reader::routineId(int module, const QString& name) {
-  const QStringList ids = column(
-      QStringLiteral("select ID from ROTINA where MODULOID = %1 and NOME = '%2'").arg(module).arg(name));
+  const QStringList ids =
+      column(QStringLiteral("select ID from ROTINA where MODULOID = %1 and NOME = '%2'")
+                 .arg(module)
+                 .arg(name));
   return ids.size() == 1 ? ids.first().toInt() : 0;
 }
 

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <utility>
 
 #include "app/AcessosShell.h"

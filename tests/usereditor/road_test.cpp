@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItem>
 #include <QTest>
 
@@ -14,10 +15,10 @@
 #include "controls/CmCheckBox.h"
 #include "controls/CmSpockEdit.h"
 #include "data/CmSQLGlobals.h"
+#include "forms/CmLocateForm.h"
 #include "login/KelvoHash.h"
 #include "login/LoginRules.h"
 #include "platform/Transaction.h"
-#include "forms/CmLocateForm.h"
 #include "support/ScriptedDialogs.h"
 #include "validation/CmErrorHandler.h"
 
@@ -97,7 +98,9 @@ TEST_F(Road, SupervisorCreatesAUserWhoThenLogsInWithWhatWasGranted) {
       toggleWithSpace(tree, findNode(tree, kAgendaRow));
       QStandardItem* balanco = findNode(tree, kBalancoRow);
       toggleWithSpace(tree, findNode(tree, QStringLiteral("Razão"), balanco));
+      QSignalSpy repaints(tree.model(), &QAbstractItemModel::dataChanged);
       toggleWithSpace(tree, findNode(tree, QStringLiteral("DRE"), balanco));
+      EXPECT_GE(repaints.count(), 3) << "the view hears of the row and the rows above it";
       EXPECT_EQ(findNode(tree, kAgendaRow)->checkState(), Qt::Checked);
       EXPECT_EQ(balanco->checkState(), Qt::PartiallyChecked);
       pressSave(*e);
@@ -135,8 +138,8 @@ TEST_F(Road, SupervisorCreatesAUserWhoThenLogsInWithWhatWasGranted) {
            QStringLiteral("select ID from ROTINA where MODULOID = %1 and ATIVO = 1").arg(kAgenda)))
     expected.routines[r.toInt()] = 1;
   EXPECT_EQ(reader.rights(id), expected);
-  EXPECT_EQ(reader.column(QStringLiteral("select count(*) from USUARIO_ROTINA where USUARIOID = %1")
-                              .arg(id)),
+  EXPECT_EQ(reader.column(
+                QStringLiteral("select count(*) from USUARIO_ROTINA where USUARIOID = %1").arg(id)),
             QStringList{QString::number(expected.routines.size())});
   const QStringList log = reader.column(
       QStringLiteral("select USUARIOID || '|' || MODULOID || '|' || LOG from USUARIO_LOG where "
@@ -279,7 +282,8 @@ TEST_F(Road, FailedPermissionSaveStoresNothingAndTheNextSaveStoresItOnce) {
   // He holds one module whole, as the editor stores it: the rights a save keeps.
   reader.exec(QStringLiteral("delete from USUARIO_MODULO where USUARIOID = %1").arg(jose));
   reader.exec(QStringLiteral("delete from USUARIO_ROTINA where USUARIOID = %1").arg(jose));
-  reader.exec(QStringLiteral("insert into USUARIO_MODULO values (%1, %2, 'S')").arg(jose).arg(kAgenda));
+  reader.exec(
+      QStringLiteral("insert into USUARIO_MODULO values (%1, %2, 'S')").arg(jose).arg(kAgenda));
   reader.exec(QStringLiteral("insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) select %1, "
                              "ID, 1 from ROTINA where MODULOID = %2 and ATIVO = 1")
                   .arg(jose)
@@ -331,9 +335,10 @@ TEST_F(Road, FailedPermissionSaveStoresNothingAndTheNextSaveStoresItOnce) {
   expected.routines[reader.routineId(kBalanco, QStringLiteral("Demonstrativos"))] = 2;
   expected.modules[kBalanco] = "N";
   EXPECT_EQ(reader.rights(jose), expected);
-  EXPECT_EQ(reader.column(QStringLiteral("select count(*) from USUARIO_ROTINA where USUARIOID = %1")
-                              .arg(jose)),
-            QStringList{QString::number(expected.routines.size())})
+  EXPECT_EQ(
+      reader.column(
+          QStringLiteral("select count(*) from USUARIO_ROTINA where USUARIOID = %1").arg(jose)),
+      QStringList{QString::number(expected.routines.size())})
       << "the second save rewrote the rights once";
   const QStringList log =
       reader.column(QStringLiteral("select LOG from USUARIO_LOG where TABLEID = %1").arg(jose));
