@@ -347,3 +347,60 @@ TEST_F(Road, FailedPermissionSaveStoresNothingAndTheNextSaveStoresItOnce) {
 
 }  // namespace
 }  // namespace road_test
+
+namespace road_test {
+namespace {
+
+// Enter and a double click on a row the logged user may edit open the editor on that
+// user, as "&Editar Usuário..." does; on any other row they do what a tree does.
+TEST_F(Road, EnterAndDoubleClickOpenTheEditorOnEditableRowsOnly) {
+  Reader reader(database_);
+  const int jose = reader.userId("JOSE");
+  const int roberto = reader.userId("ROBERTO");
+  ASSERT_TRUE(jose && roberto);
+  Program program(database_, QStringLiteral("MARCIA"));
+  ASSERT_TRUE(program.loggedIn());
+  TfrmMainForm& w = program.window();
+  const std::function<void(QTreeWidgetItem*)> gestures[] = {
+      [&](QTreeWidgetItem*) { QTest::keyClick(w.TreeUser, Qt::Key_Return); },
+      [&](QTreeWidgetItem*) { QTest::keyClick(w.TreeUser, Qt::Key_Enter, Qt::KeypadModifier); },
+      [&](QTreeWidgetItem* row) {
+        const QPoint at = w.TreeUser->visualItemRect(row).center();
+        QTest::mouseDClick(w.TreeUser->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+      },
+  };
+  for (size_t g = 0; g < std::size(gestures); ++g) {
+    SCOPED_TRACE(g);
+    w.TreeUser->setFocus();
+    selectRow(w, jose);
+    ScriptedDialogs dialogs;
+    QString opened;
+    dialogs.expectDialog("frmCadUsuario", [&](QDialog& d) {
+      TfrmCadUsuario* e = editorOf(d);
+      if (!e) return int(QDialog::Rejected);
+      opened = e->edtUsuario->text();
+      EXPECT_FALSE(e->InsertMode);
+      dialogs.expectMessage(QStringLiteral("Deseja realmente cancelar as alterações?"),
+                            pf::MsgButton::Yes);
+      QTest::mouseClick(e->bbtCancel, Qt::LeftButton);
+      EXPECT_FALSE(d.isVisible());
+      return d.result();
+    });
+    gestures[g](w.FindUserItem(jose));
+    EXPECT_EQ(opened, QStringLiteral("JOSE"));
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(w.TreeUser->currentItem(), w.FindUserItem(jose)) << "the edited user again";
+
+    // Another supervisor's row: no editor.
+    QTreeWidgetItem* other = w.FindUserItem(roberto);
+    ASSERT_NE(other, nullptr);
+    w.TreeUser->setCurrentItem(other);
+    ASSERT_FALSE(w.btnEdit->isEnabled());
+    ScriptedDialogs none;
+    gestures[g](other);
+    EXPECT_TRUE(none.shown().empty());
+  }
+}
+
+}  // namespace
+}  // namespace road_test
