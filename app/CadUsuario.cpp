@@ -168,7 +168,8 @@ void TfrmCadUsuario::layOut() {
   grid->setVerticalSpacing(6);
   int row = 0;
   auto addRow = [&](const QString& caption, QWidget* control) {
-    grid->addWidget(makeLabel(caption, control, Area), row, 0, Qt::AlignRight | Qt::AlignTop);
+    const Qt::Alignment side = control == CmSpockMemo1 ? Qt::AlignTop : Qt::AlignVCenter;
+    grid->addWidget(makeLabel(caption, control, Area), row, 0, Qt::AlignRight | side);
     grid->addWidget(control, row, 1);
     ++row;
   };
@@ -177,7 +178,7 @@ void TfrmCadUsuario::layOut() {
   addRow(QStringLiteral("Primeiro Nome"), edtPrimeiroNome);
   addRow(QStringLiteral("Ultimo Nome"), edtUltimoNome);
   addRow(QStringLiteral("Email"), edtSenha);
-  CmSpockMemo1->setMinimumHeight(90);
+  CmSpockMemo1->setFixedHeight(96);
   addRow(QStringLiteral("Observação"), CmSpockMemo1);
   auto* flags = new QHBoxLayout;
   flags->addWidget(chbSupervisor);
@@ -186,7 +187,7 @@ void TfrmCadUsuario::layOut() {
   flags->addStretch(1);
   grid->addLayout(flags, row++, 1);
   grid->addWidget(chbNovaSenha, row++, 1);
-  grid->setRowStretch(row, 1);
+  grid->setRowStretch(row++, 1);
   edtSupervisor->setMinimumWidth(220);
 
   pnlPermissoes->setFrameShape(QFrame::StyledPanel);
@@ -203,13 +204,13 @@ void TfrmCadUsuario::layOut() {
   VirtualTree->setHeaderHidden(true);
   VirtualTree->setFrameShape(QFrame::NoFrame);
   panel->addWidget(VirtualTree, 1);
-  pnlPermissoes->setMinimumSize(300, 330);
+  pnlPermissoes->setMinimumSize(300, 300);
   grid->addWidget(pnlPermissoes, 0, 2, row, 1);
-  grid->addWidget(CmButton1, row, 2, Qt::AlignRight | Qt::AlignBottom);
+  grid->addWidget(CmButton1, row, 2, Qt::AlignRight);
   CmButton1->setMinimumWidth(220);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
-  Area->setMinimumSize(660, 400);
+  Area->setMinimumSize(680, 360);
 }
 
 // ---- the permission model's view of the record ------------------------------------
@@ -297,6 +298,15 @@ bool TfrmCadUsuario::GetCanPost() {
     dataSet->fieldByName(QStringLiteral("SENHA"))->setAsString(QString());
   permissions_->SavePermissions();
   return true;
+}
+
+void TfrmCadUsuario::FormClose(TCloseAction& action) {
+  const int id = EditedUserID();
+  TClsAreaDBForm::FormClose(action);
+  if (action != TCloseAction::caHide && action != TCloseAction::caFree) return;
+  // The list was reopened in its own transaction on its first row.
+  if (auto* users = qobject_cast<TCmDataSet*>(GetActiveDataSet()); users && users->active())
+    users->setCurrentID(id);
 }
 
 void TfrmCadUsuario::closeWhenBrowsing() {

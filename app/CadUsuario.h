@@ -51,6 +51,9 @@ class TfrmCadUsuario : public TClsAreaDBForm, private TPermissionEditor {
   void NewRecord() override;
   void EditRecord() override;
   bool GetCanPost() override;
+  // The user list is given back on the user edited or created, so the main window can
+  // select him again.
+  void FormClose(TCloseAction& action) override;
 
  protected:
   void bbtOkClick() override;

@@ -1,0 +1,167 @@
+#include "UserEditorFixture.h"
+
+#include "app/SharedSettings.h"
+#include "data/CmIBSQL.h"
+#include "data/CmSQLGlobals.h"
+#include "platform/Database.h"
+#include "support/UserTables.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace usereditor_test {
+
+namespace {
+
+class SharedSettings final : public ::testing::Environment {
+ public:
+  void SetUp() override { InitializeSharedSettings(); }
+};
+
+const auto* const settings = ::testing::AddGlobalTestEnvironment(new SharedSettings);
+
+}  // namespace
+
+QStringList schema() {
+  return {
+      testing_support::usuarioTable(),
+      "create unique index USUARIO_01 on USUARIO (USUARIO)",
+      "create generator GEN_USUARIO_ID",
+      "set generator GEN_USUARIO_ID to 100",
+      "create table MODULO (ID integer not null primary key, MODULO varchar(30))",
+      "create table ROTINA (ID integer not null primary key, MODULOID integer, "
+      "CTRL_INDEX integer, CTRL_INDEX_OWNER integer, NOME varchar(255), ATIVO integer, "
+      "STATUS integer)",
+      "create table USUARIO_MODULO (USUARIOID integer not null, MODULOID integer not null, "
+      "TUDO char(1), primary key (USUARIOID, MODULOID))",
+      "create generator GEN_USUARIO_ROTINA_ID",
+      "create table USUARIO_ROTINA (ID integer not null primary key, USUARIOID integer, "
+      "ROTINAID integer, STATUS integer)",
+      "create trigger TG_USUARIO_ROTINA for USUARIO_ROTINA active before insert position 0 "
+      "as begin if (new.ID is null) then new.ID = gen_id(GEN_USUARIO_ROTINA_ID, 1); end",
+      "create generator GEN_USUARIO_LOG_ID",
+      "create table USUARIO_LOG (ID integer not null primary key, USUARIOID integer, "
+      "MODULOID integer, DATA date, HORA time, TABLEID integer, FORMNAME varchar(128), "
+      "TELA varchar(255), LOG varchar(255))",
+      "create trigger TG_USUARIO_LOG for USUARIO_LOG before insert as begin "
+      "if (new.ID is null) then new.ID = gen_id(GEN_USUARIO_LOG_ID, 1); "
+      "new.DATA = current_date; new.HORA = current_time; end",
+      "insert into MODULO values (1, 'CAIXA')",
+      "insert into MODULO values (3, 'USUÁRIOS')",
+      "insert into MODULO values (8, 'BALANCO')",
+      "insert into ROTINA values (101, 1, 1, 0, 'Cadastros', 1, 0)",
+      "insert into ROTINA values (102, 1, 2, 1, 'Clientes', 1, 0)",
+      "insert into ROTINA values (103, 1, 3, 0, 'Movimento', 1, 0)",
+      "insert into ROTINA values (201, 8, 1, 0, 'Contas', 1, 0)",
+      "insert into ROTINA values (202, 8, 2, 0, 'Razão', 1, 0)",
+      "insert into USUARIO values (1, 'ADMIN', 'a1', 'Administrador', 'Sistema', null, 'T', 1, "
+      "null, 'F')",
+      "insert into USUARIO values (2, 'SUP', 'h2', 'Sara', 'Souza', null, 'T', 1, "
+      "'sup@x.br', 'F')",
+      "insert into USUARIO values (3, 'COLAB', 'h3', 'Carlos', 'Lima', 'obs', 'F', 2, null, "
+      "'F')",
+      "insert into USUARIO values (4, 'OUTRO', 'h4', 'Otto', 'Reis', null, 'F', 2, null, 'F')",
+      "insert into USUARIO values (5, 'CHEFE', 'h5', 'Celia', 'Mota', null, 'T', 2, null, 'F')",
+      "insert into USUARIO values (6, 'NETO', 'h6', 'Nei', 'Neto', null, 'F', 5, null, 'F')",
+      "insert into USUARIO_MODULO values (1, 3, null)",
+      "insert into USUARIO_MODULO values (2, 3, null)",
+      "insert into USUARIO_MODULO values (2, 1, 'S')",
+      "insert into USUARIO_MODULO values (2, 8, 'N')",
+      "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (2, 201, 1)",
+      "insert into USUARIO_MODULO values (3, 1, 'N')",
+      "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (3, 103, 1)",
+      "insert into USUARIO_MODULO values (4, 8, 'N')",
+      "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (4, 201, 1)",
+  };
+}
+
+void UserEditorTest::SetUp() {
+  db_.exec(schema());
+  dialogs_ = std::make_unique<testing_support::ScriptedDialogs>();
+}
+
+void UserEditorTest::TearDown() {
+  logout();
+  dialogs_.reset();
+}
+
+void UserEditorTest::logout() {
+  senha_.reset();
+  module_.reset();
+}
+
+void UserEditorTest::login(int userId, const QString& userName, int current) {
+  TConnectSteps steps;
+  const QString name = db_.name();
+  steps.SelectServer = [name](TClsDBDataModule& m) {
+    m.dbMain->setDatabaseName(name);
+    m.dbMain->open();
+    return m.dbMain->connected();
+  };
+  steps.RunLogin = [userId, userName](TClsDBDataModule& m) {
+    m.CmSQLGlobals->Usuario = userName;
+    m.CmSQLGlobals->UsuarioID = userId;
+    m.CmSQLGlobals->ModuloID = 3;
+    return true;
+  };
+  module_ = TClsDataModule::Create<TClsDBDataModule>(nullptr, steps);
+  ASSERT_TRUE(module_->LoggedIn());
+  senha_ = TClsDataModule::Create<TdmSenha>();
+  if (!module_->trMain->inTransaction()) module_->trMain->startTransaction();
+  senha_->USUARIO->OpenCounted();
+  senha_->USUARIO->setCurrentID(current);
+  ASSERT_EQ(senha_->USUARIOID->asInteger(), current);
+}
+
+void UserEditorTest::runEditor(bool inserting, const std::function<void(TfrmCadUsuario&)>& drive) {
+  editorShown_ = false;
+  dialogs_->expectDialog("frmCadUsuario", [&](QDialog& d) {
+    auto* editor = qobject_cast<TfrmCadUsuario*>(&d);
+    EXPECT_NE(editor, nullptr);
+    if (!editor) return int(QDialog::Rejected);
+    editorShown_ = true;
+    d.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+    // A bare X server has no window manager to activate it.
+    QApplication::setActiveWindow(&d);
+    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->Busy(); }));
+    drive(*editor);
+    return d.result();
+  });
+  ExecuteUserEditor(inserting);
+  EXPECT_TRUE(editorShown_);
+}
+
+QStringList UserEditorTest::committedRights(int user) const {
+  auto db = db_.connect();
+  TCmIBSQL sql;
+  sql.setDatabase(db.get());
+  QStringList out;
+  sql.setSql(QStringLiteral("select MODULOID, TUDO from USUARIO_MODULO where USUARIOID = %1 "
+                            "order by MODULOID")
+                 .arg(user));
+  for (sql.execQuery(); !sql.eof(); sql.next())
+    out << QStringLiteral("M%1:%2")
+               .arg(sql.field(0).asInteger())
+               .arg(sql.field(1).isNull() ? QStringLiteral("-") : sql.field(1).asString());
+  sql.setSql(QStringLiteral("select ROTINAID, STATUS from USUARIO_ROTINA where USUARIOID = %1 "
+                            "order by ROTINAID")
+                 .arg(user));
+  for (sql.execQuery(); !sql.eof(); sql.next())
+    out << QStringLiteral("R%1:%2").arg(sql.field(0).asInteger()).arg(sql.field(1).asInteger());
+  sql.close();
+  return out;
+}
+
+QVariant UserEditorTest::committed(const QString& select) const {
+  auto db = db_.connect();
+  TCmIBSQL sql;
+  sql.setDatabase(db.get());
+  sql.ExecSQL(select);
+  const QVariant value = sql.eof() || sql.field(0).isNull() ? QVariant() : sql.field(0).value();
+  sql.close();
+  return value;
+}
+
+}  // namespace usereditor_test
