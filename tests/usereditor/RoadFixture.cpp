@@ -1,5 +1,6 @@
 #include "RoadFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -136,6 +137,12 @@ Program::Program(const QString& database, const QString& user, const QString& pa
 Program::~Program() {
   if (window_) window_->close();
   shell_.reset();
+}
+
+bool activate(QWidget& window) {
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  return QTest::qWaitForWindowActive(&window);
 }
 
 // ---- the editor's tree -------------------------------------------------------------

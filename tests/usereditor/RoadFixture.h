@@ -74,6 +74,9 @@ class Program {
   char* argv_[2] = {program_, nullptr};
 };
 
+// Makes the window the active one, also on an X server without a window manager.
+bool activate(QWidget& window);
+
 // The node of the editor's tree whose text is `text`, under `parent` (null: anywhere).
 QStandardItem* findNode(TPermissionCheckTree& tree, const QString& text,
                         QStandardItem* parent = nullptr);

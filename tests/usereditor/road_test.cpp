@@ -37,8 +37,8 @@ TfrmCadUsuario* editorOf(QDialog& d) {
   EXPECT_NE(editor, nullptr) << d.objectName().toStdString();
   if (!editor) return nullptr;
   d.show();
-  QApplication::setActiveWindow(&d);
   EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+  EXPECT_TRUE(activate(d));
   return editor;
 }
 
@@ -50,8 +50,7 @@ void type(QWidget* edit, const QString& text) {
 
 // Ctrl+G, with the editor the active window again after any window it opened.
 void pressSave(TfrmCadUsuario& e) {
-  QApplication::setActiveWindow(&e);
-  EXPECT_TRUE(QTest::qWaitForWindowActive(&e));
+  EXPECT_TRUE(activate(e));
   QTest::keyClick(&e, Qt::Key_G, Qt::ControlModifier);
 }
 
@@ -228,8 +227,8 @@ TEST_F(Road, SupervisorCannotGrantWhatHeDoesNotHold) {
       EXPECT_NE(locate, nullptr);
       if (!locate) return int(QDialog::Rejected);
       l.show();
-      QApplication::setActiveWindow(&l);
       EXPECT_TRUE(QTest::qWaitForWindowExposed(&l));
+      EXPECT_TRUE(activate(l));
       QLineEdit* input = locate->grdInput->Editor(0);
       type(input, QStringLiteral("JOAO"));
       QTest::keyClick(input, Qt::Key_Return);
@@ -400,6 +399,73 @@ TEST_F(Road, EnterAndDoubleClickOpenTheEditorOnEditableRowsOnly) {
     gestures[g](other);
     EXPECT_TRUE(none.shown().empty());
   }
+}
+
+}  // namespace
+}  // namespace road_test
+
+namespace road_test {
+namespace {
+
+// A new user with the keyboard only: Alt+A in the main window, the fields with Enter
+// and Tab, space on a tree row and on a check box, Ctrl+G.
+TEST_F(Road, NewUserWithTheKeyboardOnly) {
+  Reader reader(database_);
+  const int marcia = reader.userId("MARCIA");
+  Program program(database_, QStringLiteral("MARCIA"));
+  ASSERT_TRUE(program.loggedIn());
+  TfrmMainForm& w = program.window();
+  EXPECT_TRUE(activate(w));
+  ScriptedDialogs dialogs;
+  QStringList visited;
+  dialogs.expectDialog("frmCadUsuario", [&](QDialog& d) {
+    auto* e = qobject_cast<TfrmCadUsuario*>(&d);
+    if (!e) return int(QDialog::Rejected);
+    d.show();
+    EXPECT_TRUE(activate(d));
+    auto focused = [] { return QApplication::focusWidget(); };
+    EXPECT_EQ(focused(), e->edtUsuario);
+    const std::pair<QWidget*, QString> fields[] = {{e->edtUsuario, "teclado"},
+                                                   {e->edtPrimeiroNome, "Tereza"},
+                                                   {e->edtUltimoNome, "Teclas"},
+                                                   {e->edtSenha, "tt@exemplo.com.br"}};
+    for (const auto& [field, text] : fields) {
+      EXPECT_EQ(focused(), field) << text.toStdString();
+      QTest::keyClicks(focused(), text);
+      QTest::keyClick(focused(), Qt::Key_Return);
+    }
+    // Tab on to the tree, checking the supervisor box on the way.
+    for (int i = 0; i < 12 && focused() != e->VirtualTree; ++i) {
+      visited << (focused() ? focused()->objectName() : QString());
+      if (focused() == e->chbSupervisor) QTest::keyClick(focused(), Qt::Key_Space);
+      QTest::keyClick(focused(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(focused(), e->VirtualTree) << visited.join(' ').toStdString();
+    if (focused() != e->VirtualTree) return int(QDialog::Rejected);
+    TPermissionCheckTree& tree = *e->VirtualTree;
+    EXPECT_EQ(tree.currentIndex(), tree.model()->index(0, 0));
+    QTest::keyClick(&tree, Qt::Key_Space);  // Kelvo Agenda
+    QTest::keyClick(&tree, Qt::Key_Down);
+    QTest::keyClick(&tree, Qt::Key_Space);  // Kelvo Balanço
+    QTest::keyClick(focused(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_FALSE(d.isVisible());
+    return d.result();
+  });
+  w.TreeUser->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+  // The button clicks once its pressed look is over.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.done(); }, 5000));
+  EXPECT_TRUE(visited.contains(QStringLiteral("chbSupervisor"))) << visited.join(' ').toStdString();
+
+  const int id = reader.userId("TECLADO");
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(reader.column(QStringLiteral("select PRIMEIRO_NOME || ' ' || ULTIMO_NOME || '|' || "
+                                         "EMAIL || '|' || SUPERVISOR || '|' || SUPERVISORID from "
+                                         "USUARIO where ID = %1")
+                              .arg(id)),
+            QStringList{QStringLiteral("Tereza Teclas|tt@exemplo.com.br|T|%1").arg(marcia)});
+  const StoredRights stored = reader.rights(id);
+  EXPECT_EQ(stored.modules, (std::map<int, QString>{{3, ""}, {kBalanco, "S"}, {kAgenda, "S"}}));
 }
 
 }  // namespace

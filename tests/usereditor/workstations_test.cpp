@@ -44,8 +44,7 @@ void editUser(TfrmMainForm& w, int edited, const QString& routine,
     if (!e) return int(QDialog::Rejected);
     driven = true;
     d.show();
-    QApplication::setActiveWindow(&d);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    EXPECT_TRUE(activate(d));
     TPermissionCheckTree& tree = *e->VirtualTree;
     toggleWithSpace(tree, findNode(tree, routine, findNode(tree, kBalancoRow)));
     save(*e);
@@ -56,8 +55,7 @@ void editUser(TfrmMainForm& w, int edited, const QString& routine,
 }
 
 void pressSave(TfrmCadUsuario& e) {
-  QApplication::setActiveWindow(&e);
-  EXPECT_TRUE(QTest::qWaitForWindowActive(&e));
+  EXPECT_TRUE(activate(e));
   QTest::keyClick(&e, Qt::Key_G, Qt::ControlModifier);
 }
 
