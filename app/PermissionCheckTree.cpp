@@ -5,9 +5,6 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-#include <utility>
-#include <vector>
-
 namespace {
 
 // ShownRole keeps the state the rules last set, so a flip by the view can be undone.
@@ -16,18 +13,6 @@ enum Role { RoutineRole = Qt::UserRole + 1, ModuleRole, GrantRole, ShownRole };
 void snapshot(const QStandardItem& node, QList<int>& out) {
   out.append(node.checkState());
   for (int r = 0; r < node.rowCount(); ++r) snapshot(*node.child(r), out);
-}
-
-// The rows under `node`, taken out level by level: each parent comes before its
-// children, so putting them back in this order rebuilds the branch top-down.
-void detachBelow(QStandardItem* node,
-                 std::vector<std::pair<QStandardItem*, QList<QStandardItem*>>>& out) {
-  if (node->rowCount() == 0) return;
-  QList<QStandardItem*> children;
-  children.reserve(node->rowCount());
-  while (node->rowCount() > 0) children.prepend(node->takeRow(node->rowCount() - 1).front());
-  out.emplace_back(node, children);
-  for (QStandardItem* child : children) detachBelow(child, out);
 }
 
 void visitAll(QStandardItem& node, const std::function<void(QStandardItem&)>& visit) {
@@ -106,13 +91,9 @@ void TPermissionCheckTree::appendTopNodes(const QList<QStandardItem*>& nodes) {
   if (nodes.isEmpty()) return;
   const bool was = updating_;
   updating_ = true;
-  // A branch that joins the model whole leaves the rows under its top without the
-  // model (no index, no change signals, so the view would not redraw their boxes): the
-  // rows join level by level instead, each parent before its children.
-  std::vector<std::pair<QStandardItem*, QList<QStandardItem*>>> below;
-  for (QStandardItem* node : nodes) detachBelow(node, below);
-  model_.invisibleRootItem()->appendRows(nodes);
-  for (const auto& [parent, children] : below) parent->appendRows(children);
+  // One row at a time: appendRows would not pass the model on to the nodes below the
+  // tops, and a change of those would then never reach the view.
+  for (QStandardItem* node : nodes) model_.appendRow(node);
   updating_ = was;
 }
 
