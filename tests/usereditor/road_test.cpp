@@ -470,3 +470,42 @@ TEST_F(Road, NewUserWithTheKeyboardOnly) {
 
 }  // namespace
 }  // namespace road_test
+
+namespace road_test {
+namespace {
+
+// Deactivating a user from the main window: stored, and his row leaves the tree while
+// deactivated users are hidden; shown again with them.
+TEST_F(Road, DeactivatedUserLeavesTheTree) {
+  Reader reader(database_);
+  const int marcia = reader.userId("MARCIA");
+  const int jose = reader.userId("JOSE");
+  Program program(database_, QStringLiteral("MARCIA"));
+  ASSERT_TRUE(program.loggedIn());
+  TfrmMainForm& w = program.window();
+  selectRow(w, jose);
+  ScriptedDialogs dialogs;
+  dialogs.expectDialog("frmCadUsuario", [&](QDialog& d) {
+    TfrmCadUsuario* e = editorOf(d);
+    if (!e) return int(QDialog::Rejected);
+    EXPECT_TRUE(e->chbDesativado->isEnabled());
+    e->chbDesativado->setFocus();
+    QTest::keyClick(e->chbDesativado, Qt::Key_Space);
+    pressSave(*e);
+    EXPECT_FALSE(d.isVisible());
+    return d.result();
+  });
+  QTest::mouseClick(w.btnEdit, Qt::LeftButton);
+  EXPECT_TRUE(dialogs.done());
+  EXPECT_EQ(reader.column(QStringLiteral("select DESATIVADO from USUARIO where ID = %1").arg(jose)),
+            QStringList{"T"});
+  EXPECT_EQ(w.FindUserItem(jose), nullptr);
+  EXPECT_NE(w.FindUserItem(marcia), nullptr);
+  QTest::mouseClick(w.chbDesativados, Qt::LeftButton, {}, QPoint(6, 8));  // on the box
+  ASSERT_TRUE(w.chbDesativados->isChecked());
+  ASSERT_NE(w.FindUserItem(jose), nullptr);
+  EXPECT_EQ(w.FindUserItem(jose)->parent(), w.FindUserItem(marcia));
+}
+
+}  // namespace
+}  // namespace road_test
