@@ -3,5 +3,6 @@
 
 #include "app/AcessosShell.h"
 
-// Sets createMainForm (TfrmMainForm) and createUserDataModule (TdmSenha).
+// Sets createMainForm (TfrmMainForm, whose add and edit buttons open the user editor)
+// and createUserDataModule (TdmSenha).
 void AddAcessosWindows(TStartupParts& parts);

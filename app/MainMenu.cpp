@@ -198,7 +198,27 @@ void TUserTree::keyPressEvent(QKeyEvent* event) {
     if (!form_->PopupSupervisores->isVisible()) form_->PopupTransferMenu();
     return;
   }
+  // Enter on a row the logged user may edit opens the editor on it.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !(event->modifiers() & ~Qt::KeypadModifier) && form_->selectedRow() &&
+      form_->btnEdit->isEnabled()) {
+    pf::guarded([&] { form_->btnEditClick(); });
+    return;
+  }
   QTreeWidget::keyPressEvent(event);
+}
+
+// A double click on a row the logged user may edit opens the editor instead of
+// folding the row; on any other row it folds as usual.
+void TUserTree::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeWidgetItem* row = itemAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && row && row == form_->selectedRow() &&
+      form_->btnEdit->isEnabled()) {
+    event->accept();
+    pf::guarded([&] { form_->btnEditClick(); });
+    return;
+  }
+  QTreeWidget::mouseDoubleClickEvent(event);
 }
 
 // ---- the window -------------------------------------------------------------------
@@ -290,8 +310,9 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
   resize(640, 520);
 
-  connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-  connect(btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });
+  connect(btnAdd, &QPushButton::clicked, this, [this] { pf::guarded([this] { btnAddClick(); }); });
+  connect(btnEdit, &QPushButton::clicked, this,
+          [this] { pf::guarded([this] { btnEditClick(); }); });
   connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
   connect(chbDesativados, &QCheckBox::clicked, this, [this] { chbDesativadosClick(); });
   // The selection, not the current row: a click on empty space clears the one and

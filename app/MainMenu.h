@@ -36,6 +36,7 @@ class TUserTree final : public QTreeWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   TfrmMainForm* form_;
@@ -61,8 +62,9 @@ class TfrmMainForm final : public QMainWindow {
   // Set by the update check when the user accepts an update.
   std::atomic<bool> CloseForUpdate{false};
 
-  // Opens the user editor modally (true: a new user) and frees it. Until the editor
-  // exists nothing is opened; the refresh and rebuild around it run all the same.
+  // Opens the user editor modally (true: a new user) and frees it; the program sets it
+  // where it creates the window. Unset, nothing is opened; the refresh and rebuild
+  // around it run all the same.
   std::function<void(bool inserting)> OpenUserEditor;
   // The work of the update thread; by default one check against the configured host.
   std::function<void(const std::atomic<bool>& stop)> UpdateCheckWork;

@@ -284,9 +284,19 @@ void TPermissionTree::LoadPermissions(int usuarioId) {
   // The nodes take the rows' values as they stand in TREE, by position.
   states_.clear();
   states_.reserve(static_cast<size_t>(TREE.recordCount()));
+  // A copied profile shows no more than the granter may give: a row he may not change
+  // keeps what the edited user holds, and a row he holds in part shows part at most.
+  const bool copied = usuarioId != editor_->EditedUserID();
   for (TREE.first(); !TREE.eof(); TREE.next()) {
     const int enabled = adminOnHimself ? 0 : CanGrant();
-    const int checked = adminOnHimself ? 1 : GrantedState();
+    int checked = adminOnHimself ? 1 : GrantedState();
+    if (copied && !adminOnHimself && enabled == 0) {
+      const int id = fId_->asInteger();
+      checked = id > 0 ? routineState(loaded_, id, fModulo_->asInteger(), false)
+                       : loaded_.modules.value(fModulo_->asInteger());
+    } else if (copied && enabled == 2 && checked == 1) {
+      checked = 2;
+    }
     TREE.edit();
     fEnabled_->setValue(enabled);
     fChecked_->setValue(checked);

@@ -122,10 +122,11 @@ TEST_F(PermTreeTest, RowsShowTheEditedRightsAndWhatTheGranterMayChange) {
                          {"1:0", "~d"}, {"1:0:0", "+d"}, {"1:0:0:0", "+d"}, {"1:0:1", "-d"},
                          {"1:1", "+d"}, {"1:2", "-d"},   {"2", "-d"},       {"2:0", "-d"},
                          {"3", "+d"}};
-  // COLAB shown with OUTRO's profile (BALANCO whole).
-  const Shape supColabAsOutro = {{"0", "+d"},   {"0:0", "+d"},   {"0:1", "+d"},     {"1", "-e"},
+  // COLAB shown with OUTRO's profile (BALANCO whole): the rows SUP may not change keep
+  // what COLAB holds, so the copy neither hands out BALANCO nor takes away OUTRO.
+  const Shape supColabAsOutro = {{"0", "-d"},   {"0:0", "-d"},   {"0:1", "-d"},     {"1", "-e"},
                                  {"1:0", "-e"}, {"1:0:0", "-e"}, {"1:0:0:0", "-e"}, {"1:0:1", "-d"},
-                                 {"1:1", "-e"}, {"1:2", "-d"},   {"2", "-d"},       {"2:0", "-d"},
+                                 {"1:1", "-e"}, {"1:2", "-d"},   {"2", "+d"},       {"2:0", "+d"},
                                  {"3", "-e"}};
   struct Case {
     const char* name;
