@@ -7,6 +7,8 @@
 //    committed);
 //  - copying the profile of another user held whole, through "Copiar perfil de outro
 //    usuário..." and the locate window (the name typed, Return, OK).
+// A bare insert of 5,000 rights rows shows the floor of a save that stores one row per
+// statement.
 // The editor runs modally as the program runs it; its modal loop is replaced by a
 // dialog service that drives it. Messages are answered Yes/OK and counted.
 
@@ -229,6 +231,32 @@ void PlainFetchOfRoutines(benchmark::State& state) {
   }
 }
 
+// The floor of a save that stores one row per statement: the 5,000 routine rows
+// inserted through one prepared statement, rolled back after each round.
+void BareInsertOfRights(benchmark::State& state) {
+  Data* d = data(state);
+  if (!d) return;
+  pf::Transaction* tr = d->db->defaultTransaction();
+  pf::Sql sql;
+  sql.setDatabase(d->db.get());
+  sql.setSql(
+      QStringLiteral("insert into USUARIO_ROTINA ( USUARIOID, ROTINAID, STATUS ) "
+                     "values ( :USUARIOID, :ROTINAID, :STATUS )"));
+  for (auto _ : state) {
+    for (int routine = 1; routine <= kModules * kRoutines; ++routine) {
+      sql.param(QStringLiteral("USUARIOID")).setInteger(99);
+      sql.param(QStringLiteral("ROTINAID")).setInteger(routine);
+      sql.param(QStringLiteral("STATUS")).setInteger(1);
+      sql.execQuery();
+    }
+    state.PauseTiming();
+    sql.close();
+    tr->rollback();
+    tr->startTransaction();
+    state.ResumeTiming();
+  }
+}
+
 // Timing paused and resumed only while no error was reported: a skipped benchmark
 // refuses both.
 void pause(benchmark::State& state) {
@@ -334,6 +362,7 @@ void CopyProfile(benchmark::State& state) {
 }
 
 BENCHMARK(PlainFetchOfRoutines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareInsertOfRights)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenEditor)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveFullyChecked)->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyProfile)->Unit(benchmark::kMillisecond);
@@ -350,7 +379,7 @@ int main(int argc, char** argv) {
     if (e.kind == pf::TraceKind::Execute) ++executed;
   });
   bench::RatioReporter reporter;
-  for (const char* name : {"OpenEditor", "SaveFullyChecked", "CopyProfile"})
+  for (const char* name : {"BareInsertOfRights", "OpenEditor", "SaveFullyChecked", "CopyProfile"})
     reporter.compare(name, "PlainFetchOfRoutines");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   pf::Trace::removeListener(listener);
