@@ -1,5 +1,8 @@
 #include "MainMenu.h"
 
+#include "app/AccessReport.h"
+#include "controls/CmXlsExport.h"
+
 #include "app/AutoUpdate.h"
 #include "app/dtmSenha.h"
 
@@ -294,6 +297,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(btnAdd);
   buttons->addWidget(btnEdit);
+  buttons->addWidget(btnExportar = button(QStringLiteral("btnExportar"),
+                                          QStringLiteral("Exportar &permissões...")));
   buttons->addStretch();
   buttons->addWidget(btnSair);
   btnEdit->setEnabled(false);
@@ -314,6 +319,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
   connect(btnEdit, &QPushButton::clicked, this,
           [this] { pf::guarded([this] { btnEditClick(); }); });
   connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
+  connect(btnExportar, &QPushButton::clicked, this,
+          [this] { pf::guarded([this] { btnExportarClick(); }); });
   connect(chbDesativados, &QCheckBox::clicked, this, [this] { chbDesativadosClick(); });
   // The selection, not the current row: a click on empty space clears the one and
   // keeps the other.
@@ -642,4 +649,20 @@ void TfrmMainForm::startUpdateCheck() {
 
 void TfrmMainForm::stopUpdateCheck() {
   if (updateThread_) updateThread_->cancelAndWait();
+}
+
+// ---- the access review export --------------------------------------------------------
+
+// The users the tree may show: deactivated ones only while they are shown.
+void TfrmMainForm::btnExportarClick() {
+  TClsDBDataModule* module = TClsDBDataModule::Instance();
+  if (!module) return;
+  const QString fileName = AskXlsFileName();
+  if (fileName.isEmpty()) return;
+  const std::vector<TAccessLine> lines =
+      TAccessReport::Build(module->dbMain, module->trMain, chbDesativados->isChecked());
+  if (!WriteXlsFile(fileName,
+                    [&](TCmXlsWriter& writer) { TAccessReport::WriteXls(writer, lines); }))
+    pf::messageBox(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(fileName),
+                   QStringLiteral("Exportar permissões"), pf::MsgKind::Error, {pf::MsgButton::Ok});
 }
