@@ -2,6 +2,7 @@
 
 #include "app/AccessReport.h"
 #include "controls/CmXlsExport.h"
+#include "platform/BusyCursor.h"
 
 #include "app/AutoUpdate.h"
 #include "app/dtmSenha.h"
@@ -653,16 +654,21 @@ void TfrmMainForm::stopUpdateCheck() {
 
 // ---- the access review export --------------------------------------------------------
 
-// The users the tree may show: deactivated ones only while they are shown.
+// Deactivated users only while the tree shows them.
 void TfrmMainForm::btnExportarClick() {
   TClsDBDataModule* module = TClsDBDataModule::Instance();
   if (!module) return;
   const QString fileName = AskXlsFileName();
   if (fileName.isEmpty()) return;
-  const std::vector<TAccessLine> lines =
-      TAccessReport::Build(module->dbMain, module->trMain, chbDesativados->isChecked());
-  if (!WriteXlsFile(fileName,
-                    [&](TCmXlsWriter& writer) { TAccessReport::WriteXls(writer, lines); }))
+  bool written = false;
+  {
+    pf::BusyCursor busy;
+    const std::vector<TAccessLine> lines =
+        TAccessReport::Build(module->dbMain, module->trMain, chbDesativados->isChecked());
+    written = WriteXlsFile(fileName,
+                           [&](TCmXlsWriter& writer) { TAccessReport::WriteXls(writer, lines); });
+  }
+  if (!written)
     pf::messageBox(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(fileName),
                    QStringLiteral("Exportar permissões"), pf::MsgKind::Error, {pf::MsgButton::Ok});
 }
