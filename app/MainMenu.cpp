@@ -1,5 +1,9 @@
 #include "MainMenu.h"
 
+#include "app/AccessReport.h"
+#include "controls/CmXlsExport.h"
+#include "platform/BusyCursor.h"
+
 #include "app/AutoUpdate.h"
 #include "app/dtmSenha.h"
 
@@ -294,6 +298,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(btnAdd);
   buttons->addWidget(btnEdit);
+  buttons->addWidget(btnExportar = button(QStringLiteral("btnExportar"),
+                                          QStringLiteral("Exportar &permissões...")));
   buttons->addStretch();
   buttons->addWidget(btnSair);
   btnEdit->setEnabled(false);
@@ -314,6 +320,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
   connect(btnEdit, &QPushButton::clicked, this,
           [this] { pf::guarded([this] { btnEditClick(); }); });
   connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
+  connect(btnExportar, &QPushButton::clicked, this,
+          [this] { pf::guarded([this] { btnExportarClick(); }); });
   connect(chbDesativados, &QCheckBox::clicked, this, [this] { chbDesativadosClick(); });
   // The selection, not the current row: a click on empty space clears the one and
   // keeps the other.
@@ -642,4 +650,25 @@ void TfrmMainForm::startUpdateCheck() {
 
 void TfrmMainForm::stopUpdateCheck() {
   if (updateThread_) updateThread_->cancelAndWait();
+}
+
+// ---- the access review export --------------------------------------------------------
+
+// Deactivated users only while the tree shows them.
+void TfrmMainForm::btnExportarClick() {
+  TClsDBDataModule* module = TClsDBDataModule::Instance();
+  if (!module) return;
+  const QString fileName = AskXlsFileName();
+  if (fileName.isEmpty()) return;
+  bool written = false;
+  {
+    pf::BusyCursor busy;
+    const std::vector<TAccessLine> lines =
+        TAccessReport::Build(module->dbMain, module->trMain, chbDesativados->isChecked());
+    written = WriteXlsFile(fileName,
+                           [&](TCmXlsWriter& writer) { TAccessReport::WriteXls(writer, lines); });
+  }
+  if (!written)
+    pf::messageBox(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(fileName),
+                   QStringLiteral("Exportar permissões"), pf::MsgKind::Error, {pf::MsgButton::Ok});
 }

@@ -103,6 +103,10 @@ class TfrmMainForm final : public QMainWindow {
 
   QPointer<TThreadAutoUpdate> updateThread() const { return updateThread_; }
 
+  // "Exportar permissões...": who holds which module and routine, to a spreadsheet file.
+  QPushButton* btnExportar = nullptr;
+  void btnExportarClick();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -1,11 +1,17 @@
 // acessos-db: creates, inspects and upgrades the suite's database from the command line.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <vector>
 
+#include "app/AccessReport.h"
+#include "app/SharedSettings.h"
 #include "data/CmIBSQL.h"
 #include "dtmUserVersion.h"
 #include "login/KelvoHash.h"
@@ -454,17 +460,85 @@ int upgradeCommand(const QString& name, const QString& backupFile) {
   return 0;
 }
 
+int reportCommand(const QString& name, bool all, const QString& csvFile) {
+  std::vector<TAccessLine> lines;
+  try {
+    TCmDatabase db;
+    TCmTransaction tr;
+    db.setDatabaseName(name);
+    db.setParams(pf::sysdbaParams());
+    tr.setParams(pf::Transaction::readCommittedParams());
+    tr.setDefaultDatabase(&db);
+    db.setDefaultTransaction(&tr);
+    db.open();
+    lines = TAccessReport::Build(&db, &tr, all);
+    if (tr.inTransaction()) tr.commit();
+  } catch (const std::exception& e) {
+    err(QStringLiteral("não foi possível ler as permissões de %1: %2").arg(name, errorText(e)));
+    return 1;
+  }
+  if (csvFile.isEmpty()) {
+    std::fputs(TAccessReport::CsvLine(TAccessReport::Header()).toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    for (const TAccessLine& line : lines) {
+      std::fputs(TAccessReport::CsvLine(TAccessReport::Fields(line)).toUtf8().constData(), stdout);
+      std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+    return 0;
+  }
+  QSaveFile file(csvFile);
+  if (!file.open(QIODevice::WriteOnly) || file.write(TAccessReport::Csv(lines)) < 0 ||
+      !file.commit()) {
+    err(QStringLiteral("não foi possível gravar %1: %2").arg(csvFile, file.errorString()));
+    return 1;
+  }
+  out(QStringLiteral("%1 linhas gravadas em %2").arg(lines.size()).arg(csvFile));
+  return 0;
+}
+
+// report NAME [--all] [--csv FILE], the options in any order.
+int reportArguments(const QStringList& args) {
+  bool all = false;
+  QString csvFile;
+  for (qsizetype i = 2; i < args.size(); ++i) {
+    if (args[i] == u"--all" && !all) {
+      all = true;
+    } else if (args[i] == u"--csv" && csvFile.isEmpty() && i + 1 < args.size() &&
+               !args[i + 1].isEmpty()) {
+      csvFile = args[++i];
+    } else {
+      return -1;
+    }
+  }
+  return reportCommand(args[1], all, csvFile);
+}
+
 void usage() {
   err(
       QStringLiteral("uso:\n  acessos-db create NOME [--demo]\n  acessos-db level NOME\n"
                      "  acessos-db upgrade NOME [--backup ARQUIVO]\n"
-                     "NOME é um caminho local (servidor embutido) ou \"servidor:caminho\"."));
+                     "  acessos-db report NOME [--all] [--csv ARQUIVO]\n"
+                     "NOME é um caminho local (servidor embutido) ou \"servidor:caminho\".\n"
+                     "report lista as permissões de cada usuário ativo (com --all, também dos "
+                     "desativados): no terminal, ou em ARQUIVO como CSV em Windows-1252 "
+                     "separado por \";\"."));
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
+  // The report reads the rights through the permission tree, which is a widget: it needs
+  // the module catalogue and a widget application, never shown.
+  const bool report = argc > 1 && std::string_view(argv[1]) == "report";
+  std::unique_ptr<QCoreApplication> app;
+  if (report) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    InitializeSharedSettings();
+    app = std::make_unique<QApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
   ConsoleDialogs console;
   pf::setDialogService(&console);
   QStringList args = QCoreApplication::arguments().mid(1);
@@ -478,8 +552,12 @@ int main(int argc, char* argv[]) {
     rc = upgradeCommand(args[1], QString());
   else if (command == u"upgrade" && args.size() == 4 && args[2] == u"--backup")
     rc = upgradeCommand(args[1], args[3]);
-  else
+  else if (report && args.size() >= 2 && !args[1].startsWith(u"--"))
+    rc = reportArguments(args);
+  if (rc < 0 || rc == 2) {
     usage();
+    rc = 2;
+  }
   pf::setDialogService(nullptr);
   return rc;
 }
