@@ -1,23 +1,45 @@
 #include "UserFind.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-bool plain(const QString& text) {
-  return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-}  // namespace
-
-QString UserFind::Fold(const QString& text) {
-  if (plain(text)) return text.toLower();  // most names: no decomposition needed
+QString decomposedFold(const QString& text) {
   const QString decomposed = text.normalized(QString::NormalizationForm_KD);
   QString out;
   out.reserve(decomposed.size());
   for (QChar c : decomposed)
     if (c.category() != QChar::Mark_NonSpacing) out.append(c);
   return out.toCaseFolded();
+}
+
+// The fold of each Latin-1 character that folds to one character, worked out once the
+// long way: names in Portuguese seldom need more, and need no decomposition then.
+struct Latin1Folds {
+  std::array<char16_t, 256> to{};
+  std::array<bool, 256> single{};
+  Latin1Folds() {
+    for (char16_t c = 0; c < 256; ++c) {
+      const QString folded = decomposedFold(QString(QChar(c)));
+      single[c] = folded.size() == 1;
+      to[c] = single[c] ? folded[0].unicode() : 0;
+    }
+  }
+};
+
+}  // namespace
+
+QString UserFind::Fold(const QString& text) {
+  static const Latin1Folds latin1;
+  QString out(text.size(), Qt::Uninitialized);
+  QChar* to = out.data();
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 256 || !latin1.single[u]) return decomposedFold(text);
+    *to++ = QChar(latin1.to[u]);
+  }
+  return out;
 }
 
 bool UserFind::Matches(const TUser& user, const QString& folded) {

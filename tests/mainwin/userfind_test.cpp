@@ -64,8 +64,16 @@ TEST(UserFindFold, CaseAndAccentsFoldAway) {
     const char* text;
     const char* folded;
   } cases[] = {
-      {"Conceição", "conceicao"},       {"JOÃO", "joao"},     {"ÁÉÍÓÚ âêô àü ñ", "aeiou aeo au n"},
-      {"Müller-Ågård", "muller-agard"}, {"abc 12", "abc 12"}, {"", ""},
+      {"Conceição", "conceicao"},
+      {"JOÃO", "joao"},
+      {"ÁÉÍÓÚ âêô àü ñ", "aeiou aeo au n"},
+      {"Müller-Ågård", "muller-agard"},
+      {"abc 12", "abc 12"},
+      {"", ""},
+      // beyond Latin-1, and a Latin-1 sign that unfolds to more than one character
+      {"Ōtsuka", "otsuka"},
+      {"Łódź", "łodz"},
+      {"½", "1⁄2"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(UserFind::Fold(QString::fromUtf8(c.text)), QString::fromUtf8(c.folded)) << c.text;
