@@ -3,6 +3,7 @@
 
 #include "support/ScriptedDialogs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -121,6 +122,33 @@ TEST_F(FindUser, F3GoesToTheNextMatchAndWraps) {
   window_->TreeUser->setCurrentItem(row(4));  // BETO, after SUP3's branch
   f3();
   EXPECT_EQ(selected(), QStringLiteral("SUP2"));
+}
+
+TEST_F(FindUser, FindFollowsARowMovedByATransfer) {
+  TfrmMainForm& w = open();
+  w.TreeUser->setCurrentItem(row(6));  // SUP3, with his branch, goes under SUP2
+  QAction* sup2 = nullptr;
+  for (QAction* a : w.supervisorActions())
+    if (a->data().toInt() == 3) sup2 = a;
+  ASSERT_NE(sup2, nullptr);
+  w.PopupSupervisoresClick(sup2);
+  ASSERT_EQ(row(6)->parent(), row(3));
+  row(3)->setExpanded(false);
+
+  ScriptedDialogs dialogs;
+  answer(dialogs, "su");
+  ctrlF();
+  QStringList seen{selected()};
+  for (int i = 0; i < 2; ++i) {
+    f3();
+    seen << selected();
+  }
+  EXPECT_EQ(seen, QStringList({"SUP1", "SUP2", "SUP3"}));
+  EXPECT_TRUE(row(3)->isExpanded());
+  answer(dialogs, "CONCEICAO");
+  ctrlF();
+  EXPECT_EQ(w.TreeUser->currentItem(), row(11));
+  EXPECT_EQ(row(11)->parent()->parent(), row(3));
 }
 
 TEST_F(FindUser, MessagesWhenThereIsNoOtherOrNoneAtAll) {
