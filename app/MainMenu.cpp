@@ -5,6 +5,7 @@
 #include "platform/BusyCursor.h"
 
 #include "app/AutoUpdate.h"
+#include "app/UserFind.h"
 #include "app/dtmSenha.h"
 
 #include "login/CmDBDataModule.h"
@@ -18,18 +19,21 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -113,6 +117,44 @@ QPushButton* button(const QString& name, const QString& caption) {
 }
 
 QLabel* label(const QString& text) { return new QLabel(text); }
+
+const QString kFindCaption = QStringLiteral("Localizar Usuário");
+
+// Asks for the text to look for, starting from the last one; false when cancelled.
+bool askFindText(QWidget* owner, QString& text) {
+  QDialog dialog(owner);
+  dialog.setObjectName(QStringLiteral("frmLocalizarUsuario"));
+  dialog.setWindowTitle(kFindCaption);
+  auto* edit = new QLineEdit(text);
+  edit->setObjectName(QStringLiteral("edtLocalizar"));
+  edit->selectAll();
+  auto* prompt = new QLabel(QStringLiteral("&Login ou nome do usuário:"));
+  prompt->setBuddy(edit);
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  ok->setObjectName(QStringLiteral("btnOK"));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
+  cancel->setObjectName(QStringLiteral("btnCancelar"));
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  auto* column = new QVBoxLayout(&dialog);
+  column->addWidget(prompt);
+  column->addWidget(edit);
+  column->addLayout(row);
+  dialog.setMinimumWidth(320);
+  edit->setFocus();
+  if (pf::execModal(dialog) != QDialog::Accepted) return false;
+  text = edit->text();
+  return true;
+}
+
+void findMessage(const QString& text) {
+  pf::messageBox(text, kFindCaption, pf::MsgKind::Information, {pf::MsgButton::Ok});
+}
 
 }  // namespace
 
@@ -298,6 +340,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(btnAdd);
   buttons->addWidget(btnEdit);
+  btnLocalizar = button(QStringLiteral("btnLocalizar"), QStringLiteral("&Localizar..."));
+  buttons->addWidget(btnLocalizar);
   buttons->addWidget(btnExportar = button(QStringLiteral("btnExportar"),
                                           QStringLiteral("Exportar &permissões...")));
   buttons->addStretch();
@@ -327,6 +371,13 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
   // keeps the other.
   connect(TreeUser, &QTreeWidget::itemSelectionChanged, this,
           [this] { TreeUserChange(selectedRow()); });
+  connect(btnLocalizar, &QPushButton::clicked, this,
+          [this] { pf::guarded([this] { btnLocalizarClick(); }); });
+  auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+  connect(find, &QShortcut::activated, this,
+          [this] { pf::guarded([this] { btnLocalizarClick(); }); });
+  auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+  connect(next, &QShortcut::activated, this, [this] { pf::guarded([this] { FindNext(); }); });
   connect(PopupSupervisores, &QMenu::triggered, this, [this](QAction* item) {
     try {
       PopupSupervisoresClick(item);
@@ -627,6 +678,57 @@ void TfrmMainForm::btnEditClick() {
   refreshUsers(id);
   BuildUserTree(!expanded);
   if (QTreeWidgetItem* edited = FindUserItem(data->CurrentID())) TreeUser->setCurrentItem(edited);
+  TreeUser->setFocus();
+}
+
+// ---- finding a user ---------------------------------------------------------------
+
+bool TfrmMainForm::btnLocalizarClick() {
+  QString text = findText_;
+  const bool found = askFindText(this, text) && FindUser(text);
+  TreeUser->setFocus();
+  return found;
+}
+
+bool TfrmMainForm::FindUser(const QString& text) {
+  if (!hierarchy_) return false;
+  const UserFind find(hierarchy_->root(), text, chbDesativados->isChecked(), &hierarchy_->admin());
+  if (find.text().isEmpty()) return false;
+  findText_ = text.trimmed();
+  const UserNode* found = find.First();
+  if (!found) {
+    findMessage(QStringLiteral("Nenhum usuário encontrado com \"%1\".").arg(findText_));
+    return false;
+  }
+  showFound(found);
+  return true;
+}
+
+bool TfrmMainForm::FindNext() {
+  if (!hierarchy_) return false;
+  if (findText_.isEmpty()) return btnLocalizarClick();
+  const UserFind find(hierarchy_->root(), findText_, chbDesativados->isChecked(),
+                      &hierarchy_->admin());
+  const UserNode* from = nodeOf(selectedRow());
+  const UserNode* found = find.Next(from);
+  if (!found) {
+    findMessage(QStringLiteral("Nenhum usuário encontrado com \"%1\".").arg(findText_));
+    return false;
+  }
+  if (found == from) {
+    findMessage(QStringLiteral("Não há outro usuário com \"%1\".").arg(findText_));
+    return false;
+  }
+  showFound(found);
+  return true;
+}
+
+void TfrmMainForm::showFound(const UserNode* node) {
+  QTreeWidgetItem* row = itemOf(node);
+  if (!row) return;
+  for (QTreeWidgetItem* up = row->parent(); up; up = up->parent()) up->setExpanded(true);
+  TreeUser->setCurrentItem(row);
+  TreeUser->scrollToItem(row);
   TreeUser->setFocus();
 }
 

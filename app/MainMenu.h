@@ -103,6 +103,18 @@ class TfrmMainForm final : public QMainWindow {
 
   QPointer<TThreadAutoUpdate> updateThread() const { return updateThread_; }
 
+  // Finding a user: Ctrl+F or the button ask for a text, F3 goes to the next match.
+  QPushButton* btnLocalizar = nullptr;
+  // Asks for a text and looks for it; true when a user was selected.
+  bool btnLocalizarClick();
+  // Selects the first user who matches `text` and opens the branches above him; a
+  // message when none does. False when nothing was selected.
+  bool FindUser(const QString& text);
+  // The next match after the selected row, from the top again past the last one; asks
+  // for a text when none was given yet.
+  bool FindNext();
+  const QString& findText() const { return findText_; }
+
   // "Exportar permissões...": who holds which module and routine, to a spreadsheet file.
   QPushButton* btnExportar = nullptr;
   void btnExportarClick();
@@ -125,4 +137,6 @@ class TfrmMainForm final : public QMainWindow {
   QPointer<TThreadAutoUpdate> updateThread_;
   bool shownOnce_ = false;
   bool open_ = false;
+  QString findText_;
+  void showFound(const UserNode* node);
 };

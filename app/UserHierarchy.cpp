@@ -70,6 +70,9 @@ void UserHierarchy::BuildUserTree() {
   root_->user.SupervisorID = 0;
   root_->text = QStringLiteral("ADMIN");
   root_->icon = kSupervisorIcon;
+  admin_ = TUser{};
+  admin_.ID = kAdminId;
+  admin_.UserName = root_->text;
   statements_ = 0;
   FetchUsers();
 
@@ -138,6 +141,7 @@ void UserHierarchy::AddSubordinates(int supervisorId, UserNode* parent) {
       if (f.deactivated && !showDeactivated) continue;  // and everyone under him
       if (f.user.ID == kAdminId) {
         root_->text = rowText(f.user);
+        admin_ = f.user;
         continue;
       }
       auto node = std::make_unique<UserNode>();

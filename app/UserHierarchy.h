@@ -81,6 +81,9 @@ class UserHierarchy {
   // Called after a transfer to position the user dataset on the moved user.
   std::function<void(int id)> onTransferred;
   int statementsRun() const { return statements_; }
+  // The administrator's own stored row, whose names the root shows ("ADMIN" when the
+  // row did not name the root).
+  const TUser& admin() const { return admin_; }
 
  private:
   struct FetchedUser {
@@ -104,4 +107,5 @@ class UserHierarchy {
   QHash<int, std::vector<int>> bySupervisor_;
   int statements_ = 0;
   bool changedElsewhere_ = false;
+  TUser admin_;
 };

@@ -1,16 +1,20 @@
 // Building the user tree (20 users per supervisor, 10,000 and 100,000 users) against
 // one plain fetch of the same rows in the same run: the model alone, and the main
 // window's tree filled and laid out. Each figure counts the statements it ran.
+// Finding a user at 10,000 users: the one match is the last row of the walk, so the
+// search goes through the whole tree; F3 from it goes round the whole tree back to it.
 
 #include "BenchSupport.h"
 #include "support/TestDb.h"
 #include "support/UserTables.h"
 
 #include "app/MainMenu.h"
+#include "app/UserFind.h"
 #include "app/UserHierarchy.h"
 #include "data/CmIBSQL.h"
 #include "data/CmSQLGlobals.h"
 #include "login/CmDBDataModule.h"
+#include "platform/Dialogs.h"
 #include "platform/Trace.h"
 
 #include <benchmark/benchmark.h>
@@ -157,8 +161,82 @@ void BuildUserTreeWidget(benchmark::State& state) {
   if (rows != state.range(0)) state.SkipWithError("wrong tree size");
 }
 
+// The last row of the walk: the last row of the last branch.
+const UserNode* lastRow(const UserNode* n) {
+  while (!n->children.empty()) n = n->children.back().get();
+  return n;
+}
+
+// Answers every message at once, as a user pressing Enter would.
+class AnswerOk final : public pf::DialogService {
+ public:
+  AnswerOk() { pf::setDialogService(this); }
+  ~AnswerOk() override { pf::setDialogService(nullptr); }
+  pf::MsgButton message(const pf::MessageRequest&) override { return pf::MsgButton::Ok; }
+  int execDialog(QDialog&) override { return 0; }
+};
+
+void FindUser(benchmark::State& state) {
+  Data& d = data(static_cast<int>(state.range(0)));
+  UserHierarchy h(d.db.get(), d.db->defaultTransaction(), 1);
+  h.BuildUserTree();
+  const UserNode* target = lastRow(h.root());
+  const UserNode* found = nullptr;
+  for (auto _ : state) {
+    const UserFind find(h.root(), target->user.UserName.toLower(), false, &h.admin());
+    found = find.First();
+    benchmark::DoNotOptimize(found);
+  }
+  if (found != target) state.SkipWithError("wrong row found");
+}
+
+// The worst case of the names: 10,000 users whose three names all carry accents, folded
+// as one search folds them.
+void FoldAccentedNames(benchmark::State& state) {
+  const QString name = QStringLiteral("Conceição");
+  for (auto _ : state)
+    for (int i = 0; i < 3 * state.range(0); ++i) benchmark::DoNotOptimize(UserFind::Fold(name));
+}
+
+// As Ctrl+F and Enter end: from the root, the row found, its supervisor expanded, the
+// view scrolled to it, and the events handled.
+void FindUserWindow(benchmark::State& state) {
+  const Window window(data(static_cast<int>(state.range(0))));
+  TfrmMainForm& w = *window.form;
+  const UserNode* target = lastRow(w.hierarchy()->root());
+  QTreeWidgetItem* row = w.itemOf(target);
+  const QString text = target->user.UserName.toLower();
+  for (auto _ : state) {
+    row->parent()->setExpanded(false);
+    w.TreeUser->setCurrentItem(w.TreeUser->topLevelItem(0));
+    w.FindUser(text);
+    QApplication::processEvents();
+  }
+  if (w.selectedRow() != row || !row->parent()->isExpanded())
+    state.SkipWithError("wrong row found");
+}
+
+// F3 on the only match: round the whole tree, back to it, and the message.
+void FindNextWrapWindow(benchmark::State& state) {
+  const Window window(data(static_cast<int>(state.range(0))));
+  TfrmMainForm& w = *window.form;
+  const UserNode* target = lastRow(w.hierarchy()->root());
+  QTreeWidgetItem* row = w.itemOf(target);
+  w.FindUser(target->user.UserName.toLower());
+  AnswerOk answers;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(w.FindNext());
+    QApplication::processEvents();
+  }
+  if (w.selectedRow() != row) state.SkipWithError("the selection moved");
+}
+
 }  // namespace
 
+BENCHMARK(FindUser)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FoldAccentedNames)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindUserWindow)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindNextWrapWindow)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainFetch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildUserTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildUserTreeWidget)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -176,6 +254,8 @@ int main(int argc, char** argv) {
   for (const char* size : {"/10000", "/100000"})
     for (const char* name : {"BuildUserTree", "BuildUserTreeWidget"})
       reporter.compare(std::string(name) + size, std::string("PlainFetch") + size);
+  for (const char* name : {"FindUser", "FoldAccentedNames", "FindUserWindow", "FindNextWrapWindow"})
+    reporter.compare(std::string(name) + "/10000", "PlainFetch/10000");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   pf::Trace::removeListener(listener);
   made.clear();
