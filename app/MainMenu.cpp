@@ -1,9 +1,6 @@
 #include "MainMenu.h"
 
 #include "app/AccessReport.h"
-#include "controls/CmXlsExport.h"
-#include "platform/BusyCursor.h"
-
 #include "app/AutoUpdate.h"
 #include "app/UserFind.h"
 #include "app/dtmSenha.h"
