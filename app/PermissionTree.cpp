@@ -343,7 +343,8 @@ void TPermissionTree::LoadPermissions(int usuarioId) {
     if (copied && !adminOnHimself && enabled == 0) {
       checked = kept;
       h.leftOut = loaded != 0;
-      if (h.leftOut && !(up && up->leftOut)) leftOut_ << h.path;
+      // Under a row listed as held whole, everything is held through it.
+      if (h.leftOut && !(up && up->leftOut && up->loaded == 1)) leftOut_ << h.path;
     } else if (copied && enabled == 2 && checked == 1) {
       checked = 2;
     }

@@ -145,13 +145,18 @@ class CopyReportTest : public UserEditorTest {
   }
 };
 
-// CHEFE holds a module SUP lacks (whole, with a routine) and, of BALANCO, Contas and a
-// routine under Razão that SUP lacks. Those are listed, a module's routines not again.
+// CHEFE holds two modules SUP lacks, TRAMITE whole (its routine is not listed again) and
+// MOVEL in part with one routine, and of BALANCO Contas and a routine under Razão that SUP
+// lacks.
 TEST_F(CopyReportTest, ListsWhatTheGranterMayNotGive) {
   db_.exec({"insert into MODULO values (9, 'TRAMITE')",
             "insert into ROTINA values (301, 9, 1, 0, 'Processos', 1, 0)",
             "insert into ROTINA values (203, 8, 3, 2, 'Analítico', 1, 0)",
             "insert into USUARIO_MODULO values (5, 9, 'S')",
+            "insert into MODULO values (10, 'MOVEL')",
+            "insert into ROTINA values (401, 10, 1, 0, 'Sincronização', 1, 0)",
+            "insert into USUARIO_MODULO values (5, 10, 'N')",
+            "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (5, 401, 1)",
             "insert into USUARIO_MODULO values (5, 8, 'N')",
             "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (5, 201, 1)",
             "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (5, 203, 1)"});
@@ -162,7 +167,8 @@ TEST_F(CopyReportTest, ListsWhatTheGranterMayNotGive) {
               QStringList{QStringLiteral(
                   "Algumas permissões de CHEFE não foram copiadas porque você não pode "
                   "concedê-las; elas continuam como estavam neste cadastro:\n\n"
-                  "Kelvo Balanço > Razão > Analítico\nKelvo Trâmite Free")});
+                  "Kelvo Balanço > Razão > Analítico\nKelvo Trâmite Móvel\n"
+                  "Kelvo Trâmite Móvel > Sincronização\nKelvo Trâmite Free")});
     // What was given shows CHEFE's; what was not, COLAB's.
     TPermissionCheckTree& tree = *e.VirtualTree;
     EXPECT_EQ(TPermissionCheckTree::state(*nodeOf(tree, 201)), Qt::Checked);
