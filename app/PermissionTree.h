@@ -88,7 +88,8 @@ class TPermissionTree {
 
   // After a load of another user's rights (a profile copy): the rows he holds that the
   // granter may not change, which keep what the edited user holds. One line per row in
-  // tree order, "module > routine > routine"; rows under a listed row are not repeated.
+  // tree order, "module > routine > routine"; rows under a row listed as held whole are
+  // not repeated.
   const QStringList& LeftOutOfCopy() const { return leftOut_; }
 
   // Routine links left out by the last build, one message each.
