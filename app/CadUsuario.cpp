@@ -13,6 +13,7 @@
 #include "data/CmSQLGlobals.h"
 #include "login/CmDBDataModule.h"
 #include "platform/DataSet.h"
+#include "platform/Dialogs.h"
 #include "platform/ExceptionHook.h"
 #include "recordforms/CmFindWindows.h"
 
@@ -342,6 +343,18 @@ void TfrmCadUsuario::CmButton1Click() {
                     find.LocateFormClass, nullptr))
     return;
   reloadTree(PERFIL->fieldByName(QStringLiteral("ID"))->asInteger());
+  reportLeftOut(PERFIL->fieldByName(QStringLiteral("USUARIO"))->asString().trimmed());
+}
+
+// Before anything is saved, the user learns which of the picked user's rights he could
+// not hand on.
+void TfrmCadUsuario::reportLeftOut(const QString& picked) {
+  const QStringList& leftOut = permissions_->LeftOutOfCopy();
+  if (leftOut.isEmpty()) return;
+  pf::messageBox(QStringLiteral("Algumas permissões de %1 não foram copiadas porque você não pode "
+                                "concedê-las; elas continuam como estavam neste cadastro:\n\n%2")
+                     .arg(picked, leftOut.join(u'\n')),
+                 QStringLiteral("Atenção!"), pf::MsgKind::Warning, {pf::MsgButton::Ok});
 }
 
 void TfrmCadUsuario::reloadTree(int rightsOf) {

@@ -72,6 +72,7 @@ class TfrmCadUsuario : public TClsAreaDBForm, private TPermissionEditor {
   void PERFILBeforeOpen();
   void closeWhenBrowsing();
   void reloadTree(int rightsOf);
+  void reportLeftOut(const QString& picked);
 
   CheckBoxEditorState editorState_;
   UserEvaluation evaluation_;

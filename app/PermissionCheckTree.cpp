@@ -97,6 +97,10 @@ void TPermissionCheckTree::appendTopNodes(const QList<QStandardItem*>& nodes) {
   updating_ = was;
 }
 
+void TPermissionCheckTree::setLockedReason(QStandardItem& node, const QString& reason) {
+  node.setData(reason.isEmpty() ? QVariant() : QVariant(reason), Qt::ToolTipRole);
+}
+
 void TPermissionCheckTree::forEachNode(const std::function<void(QStandardItem&)>& visit) const {
   for (int r = 0; r < model_.rowCount(); ++r) visitAll(*model_.item(r), visit);
 }
@@ -167,7 +171,10 @@ void TPermissionCheckTree::handDown(QStandardItem* node) {
       child->setCheckState(Qt::Checked);
       child->setData(int(Qt::Checked), ShownRole);
     }
-    if (grant(*node) == 1) child->setData(1, GrantRole);
+    if (grant(*node) == 1) {
+      child->setData(1, GrantRole);
+      setLockedReason(*child, QString());
+    }
     handDown(child);
   }
 }

@@ -41,6 +41,9 @@ class TPermissionCheckTree : public QTreeView {
   static QStandardItem* newNode(const QString& text, Qt::CheckState state, int grant, int routineId,
                                 int moduleId);
   void appendTopNodes(const QList<QStandardItem*>& nodes);
+  // The tool tip of a node the granter may not change: why he may not. It goes when
+  // the node becomes his to change (settle).
+  static void setLockedReason(QStandardItem& node, const QString& reason);
 
   int topCount() const { return model_.rowCount(); }
   QStandardItem* top(int row) const { return model_.item(row); }

@@ -258,13 +258,36 @@ int TPermissionTree::routineState(const Rights& rights, int routineId, int modul
   return rights.modules.value(moduloId) == 1 ? 1 : 0;
 }
 
-int TPermissionTree::CanGrant() const {
+TGrantVerdict TPermissionTree::GrantVerdict() const {
   const int logged = session_->UsuarioID;
-  if (editor_->EditedUserID() == logged) return 0;
-  if (logged == AdminID) return 1;
+  if (editor_->EditedUserID() == logged) return {0, TGrantReason::OwnRights};
+  if (logged == AdminID) return {1, TGrantReason::None};
   const int id = fId_->asInteger();
-  if (id > 0) return routineState(granter_, id, fModulo_->asInteger(), true);
-  return granter_.modules.value(fModulo_->asInteger());
+  const int moduloId = fModulo_->asInteger();
+  if (id > 0) {
+    if (const int status = routineState(granter_, id, moduloId, true)) return {status};
+    return {0, granter_.modules.contains(moduloId) ? TGrantReason::RoutineNotHeld
+                                                   : TGrantReason::RoutineModuleNotHeld};
+  }
+  const int status = granter_.modules.value(moduloId);
+  return {status, status == 0 ? TGrantReason::ModuleNotHeld : TGrantReason::None};
+}
+
+QString GrantReasonText(TGrantReason reason) {
+  switch (reason) {
+    case TGrantReason::None: break;
+    case TGrantReason::AdminRights:
+      return QStringLiteral("As permissões do ADMIN nunca são alteradas.");
+    case TGrantReason::OwnRights:
+      return QStringLiteral("Ninguém pode alterar as próprias permissões.");
+    case TGrantReason::ModuleNotHeld:
+      return QStringLiteral("Você não tem este módulo e por isso não pode concedê-lo.");
+    case TGrantReason::RoutineNotHeld:
+      return QStringLiteral("Você não tem esta rotina e por isso não pode concedê-la.");
+    case TGrantReason::RoutineModuleNotHeld:
+      return QStringLiteral("Você não tem o módulo desta rotina e por isso não pode concedê-la.");
+  }
+  return QString();
 }
 
 int TPermissionTree::GrantedState() const {
@@ -286,23 +309,52 @@ void TPermissionTree::LoadPermissions(int usuarioId) {
   states_.reserve(static_cast<size_t>(TREE.recordCount()));
   // A copied profile shows no more than the granter may give: a row he may not change
   // keeps what the edited user holds, and a row he holds in part shows part at most.
+  // A routine held whole holds everything under it, for the granter and for both users.
   const bool copied = usuarioId != editor_->EditedUserID();
+  leftOut_.clear();
+  struct Held {
+    int loaded;  // by the user whose rights are loaded
+    int kept;    // by the edited user as stored
+    bool leftOut;
+    QString path;
+  };
+  std::vector<Held> held;
+  held.reserve(static_cast<size_t>(TREE.recordCount()));
   for (TREE.first(); !TREE.eof(); TREE.next()) {
-    const int enabled = adminOnHimself ? 0 : CanGrant();
-    int checked = adminOnHimself ? 1 : GrantedState();
+    const int id = fId_->asInteger();
+    const QString path = fPath_->asString();
+    const int cut = path.lastIndexOf(u':');
+    const int parent = cut < 0 ? -1 : pathRows_.value(path.left(cut)) - 1;
+    const Held* up = parent >= 0 ? &held[static_cast<size_t>(parent)] : nullptr;
+    TGrantVerdict verdict =
+        adminOnHimself ? TGrantVerdict{0, TGrantReason::AdminRights} : GrantVerdict();
+    const bool routineLocked = verdict.reason == TGrantReason::RoutineNotHeld ||
+                               verdict.reason == TGrantReason::RoutineModuleNotHeld;
+    if (routineLocked && up && states_[static_cast<size_t>(parent)].enabled == 1) verdict = {1};
+    const int moduloId = fModulo_->asInteger();
+    const int loaded = up && up->loaded == 1 ? 1 : GrantedState();
+    const int kept = up && up->kept == 1 ? 1
+                     : id > 0            ? routineState(loaded_, id, moduloId, false)
+                                         : loaded_.modules.value(moduloId);
+    const QString name = fName_->asString();
+    Held h{loaded, kept, false, up ? up->path + QStringLiteral(" > ") + name : name};
+    const int enabled = verdict.status;
+    int checked = adminOnHimself ? 1 : loaded;
     if (copied && !adminOnHimself && enabled == 0) {
-      const int id = fId_->asInteger();
-      checked = id > 0 ? routineState(loaded_, id, fModulo_->asInteger(), false)
-                       : loaded_.modules.value(fModulo_->asInteger());
+      checked = kept;
+      h.leftOut = loaded != 0;
+      // Under a row listed as held whole, everything is held through it.
+      if (h.leftOut && !(up && up->leftOut && up->loaded == 1)) leftOut_ << h.path;
     } else if (copied && enabled == 2 && checked == 1) {
       checked = 2;
     }
+    held.push_back(std::move(h));
     TREE.edit();
     fEnabled_->setValue(enabled);
     fChecked_->setValue(checked);
     TREE.post();
-    states_.push_back({fId_->asInteger(), fModulo_->asInteger(), fChildren_->asInteger(), checked,
-                       enabled, fName_->asString()});
+    states_.push_back(
+        {id, moduloId, fChildren_->asInteger(), checked, enabled, verdict.reason, name});
   }
   if (tree_) {
     TreeLoaded = true;
@@ -345,6 +397,7 @@ void TPermissionTree::createNodes(QStandardItem* parent, int first, int count,
       const NodeState& s = states_[static_cast<size_t>(row)];
       node = TPermissionCheckTree::newNode(s.name, TPermissionCheckTree::stateOf(s.checked),
                                            s.enabled, s.id, s.moduloId);
+      if (s.enabled == 0) TPermissionCheckTree::setLockedReason(*node, GrantReasonText(s.reason));
       nodeOfRow_[static_cast<size_t>(row)] = node;
     } else {
       node = TPermissionCheckTree::newNode(QString(), Qt::Unchecked, 0, 0, 0);

@@ -25,6 +25,25 @@ class Database;
 class Transaction;
 }  // namespace pf
 
+// Why the granter may not change a row (None: he may).
+enum class TGrantReason {
+  None,
+  AdminRights,           // ADMIN on himself
+  OwnRights,             // a user on himself
+  ModuleNotHeld,         // a module row the granter does not hold
+  RoutineNotHeld,        // a routine of a module he holds, but not the routine
+  RoutineModuleNotHeld,  // a routine of a module he does not hold
+};
+
+// CanGrant's answer: 0 or the granter's status on the row, and why it is 0.
+struct TGrantVerdict {
+  int status = 0;
+  TGrantReason reason = TGrantReason::None;
+};
+
+// The sentence a locked row's tool tip shows; empty for None.
+QString GrantReasonText(TGrantReason reason);
+
 // What the model needs of the editor's current user record and check boxes.
 class TPermissionEditor {
  public:
@@ -62,9 +81,16 @@ class TPermissionTree {
   void LoadGranterRights();
   void LoadUserRights(int usuarioId);
   // On the current TREE row.
-  int CanGrant() const;
+  TGrantVerdict GrantVerdict() const;
+  int CanGrant() const { return GrantVerdict().status; }
   int GrantedState() const;
   void SavePermissions();
+
+  // After a load of another user's rights (a profile copy): the rows he holds that the
+  // granter may not change, which keep what the edited user holds. One line per row in
+  // tree order, "module > routine > routine"; rows under a row listed as held whole are
+  // not repeated.
+  const QStringList& LeftOutOfCopy() const { return leftOut_; }
 
   // Routine links left out by the last build, one message each.
   const QStringList& DataErrors() const { return dataErrors_; }
@@ -104,6 +130,7 @@ class TPermissionTree {
     int children;
     int checked;
     int enabled;
+    TGrantReason reason;
     QString name;
   };
   int appendTreeRow(int id, int moduloId, const QString& path, const QString& name);
@@ -130,6 +157,7 @@ class TPermissionTree {
   std::vector<NodeState> states_;
   std::vector<QStandardItem*> nodeOfRow_;  // the node made from each TREE row
   QStringList dataErrors_;
+  QStringList leftOut_;
   Rights granter_;
   Rights user_;
   // The edited user's rights as stored when the editor loaded them, and as this editor

@@ -236,7 +236,15 @@ TEST_F(Road, SupervisorCannotGrantWhatHeDoesNotHold) {
       copied = true;
       return l.result();
     });
+    // What she may not grant is named before the save.
+    dialogs.expectMessage(QStringLiteral("Algumas permissões de JOAO não foram copiadas"));
     QTest::mouseClick(e->CmButton1, Qt::LeftButton);
+    const QStringList leftOut = dialogs.shownTexts()
+                                    .value(dialogs.shownTexts().size() - 1)
+                                    .section(QStringLiteral("\n\n"), 1)
+                                    .split(u'\n');
+    EXPECT_EQ(leftOut, (QStringList{"Kelvo Caixa", "Kelvo Trâmite Móvel",
+                                    "Kelvo Trâmite Móvel > Sincronização > Enviar"}));
     pressSave(*e);
     EXPECT_FALSE(d.isVisible());
     return d.result();
