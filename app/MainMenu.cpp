@@ -7,7 +7,9 @@
 
 #include "login/CmDBDataModule.h"
 
+#include "controls/CmXlsExport.h"
 #include "data/CmSQLGlobals.h"
+#include "platform/BusyCursor.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/ExceptionHook.h"
