@@ -5,6 +5,7 @@
 // search goes through the whole tree; F3 from it goes round the whole tree back to it.
 
 #include "BenchSupport.h"
+#include "support/AdminSteps.h"
 #include "support/TestDb.h"
 #include "support/UserTables.h"
 
@@ -72,19 +73,7 @@ struct Window {
   std::unique_ptr<TClsDBDataModule> module;
   std::unique_ptr<TfrmMainForm> form;
   explicit Window(const Data& d) {
-    TConnectSteps steps;
-    const QString name = d.tmp.name();
-    steps.SelectServer = [name](TClsDBDataModule& m) {
-      m.dbMain->setDatabaseName(name);
-      m.dbMain->open();
-      return m.dbMain->connected();
-    };
-    steps.RunLogin = [](TClsDBDataModule& m) {
-      m.CmSQLGlobals->Usuario = QStringLiteral("ADMIN");
-      m.CmSQLGlobals->UsuarioID = 1;
-      m.CmSQLGlobals->ModuloID = 3;
-      return true;
-    };
+    const TConnectSteps steps = testing_support::adminConnectSteps(d.tmp.name());
     module = TClsDataModule::Create<TClsDBDataModule>(nullptr, steps);
     form = std::make_unique<TfrmMainForm>();
     form->UpdateCheckWork = [](const std::atomic<bool>&) {};

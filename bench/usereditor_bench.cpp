@@ -13,6 +13,7 @@
 // dialog service that drives it. Messages are answered Yes/OK and counted.
 
 #include "BenchSupport.h"
+#include "support/AdminSteps.h"
 #include "support/TestDb.h"
 #include "support/UserTables.h"
 
@@ -148,19 +149,7 @@ struct Data {
     });
     db = tmp.connect();
     pf::setDialogService(&driver);
-    TConnectSteps steps;
-    const QString name = tmp.name();
-    steps.SelectServer = [name](TClsDBDataModule& m) {
-      m.dbMain->setDatabaseName(name);
-      m.dbMain->open();
-      return m.dbMain->connected();
-    };
-    steps.RunLogin = [](TClsDBDataModule& m) {
-      m.CmSQLGlobals->Usuario = QStringLiteral("ADMIN");
-      m.CmSQLGlobals->UsuarioID = 1;
-      m.CmSQLGlobals->ModuloID = 3;
-      return true;
-    };
+    const TConnectSteps steps = testing_support::adminConnectSteps(tmp.name());
     module = TClsDataModule::Create<TClsDBDataModule>(nullptr, steps);
     senha = TClsDataModule::Create<TdmSenha>();
     if (!module->trMain->inTransaction()) module->trMain->startTransaction();

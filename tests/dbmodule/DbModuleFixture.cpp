@@ -1,4 +1,5 @@
 #include "DbModuleFixture.h"
+#include "support/AdminSteps.h"
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -53,19 +54,7 @@ QStringList schemaStatements() {
 
 std::unique_ptr<TClsDBDataModule> connectedModule(const testing_support::TempDatabase& db,
                                                   const QString& logRoot) {
-  TConnectSteps steps;
-  const QString name = db.name();
-  steps.SelectServer = [name](TClsDBDataModule& m) {
-    m.dbMain->setDatabaseName(name);
-    m.dbMain->open();
-    return m.dbMain->connected();
-  };
-  steps.RunLogin = [](TClsDBDataModule& m) {
-    m.CmSQLGlobals->Usuario = QStringLiteral("ADMIN");
-    m.CmSQLGlobals->UsuarioID = 1;
-    m.CmSQLGlobals->ModuloID = 3;
-    return true;
-  };
+  const TConnectSteps steps = testing_support::adminConnectSteps(db.name());
   auto module = TClsDataModule::Create<TClsDBDataModule>(nullptr, steps);
   module->LogRoot = logRoot;
   return module;

@@ -1,6 +1,7 @@
 // "Exportar permissões..." in the main window: the access review written as a worksheet.
 
 #include "ReportFixture.h"
+#include "support/AdminSteps.h"
 
 #include "app/MainMenu.h"
 #include "app/SharedSettings.h"
@@ -77,18 +78,7 @@ class ExportWindow : public ::testing::Test {
 
   // Logged in as ADMIN, the window shown.
   void SetUp() override {
-    TConnectSteps steps;
-    steps.SelectServer = [](TClsDBDataModule& m) {
-      m.dbMain->setDatabaseName(name_);
-      m.dbMain->open();
-      return m.dbMain->connected();
-    };
-    steps.RunLogin = [](TClsDBDataModule& m) {
-      m.CmSQLGlobals->Usuario = QStringLiteral("ADMIN");
-      m.CmSQLGlobals->UsuarioID = 1;
-      m.CmSQLGlobals->ModuloID = 3;
-      return true;
-    };
+    const TConnectSteps steps = testing_support::adminConnectSteps(name_);
     module_ = TClsDataModule::Create<TClsDBDataModule>(nullptr, steps);
     ASSERT_TRUE(module_->LoggedIn());
     senha_ = TClsDataModule::Create<TdmSenha>();
