@@ -50,18 +50,8 @@ struct Data {
     tmp.exec({
         testing_support::usuarioTable(),
         "insert into USUARIO (ID, USUARIO, SUPERVISOR) values (2, 'EDITADO', 'F')",
-        "create table MODULO (ID integer not null primary key, MODULO varchar(30))",
-        "create table ROTINA (ID integer not null primary key, MODULOID integer, "
-        "CTRL_INDEX integer, CTRL_INDEX_OWNER integer, NOME varchar(255), ATIVO integer, "
-        "STATUS integer)",
-        "create table USUARIO_MODULO (USUARIOID integer not null, MODULOID integer not null, "
-        "TUDO char(1), primary key (USUARIOID, MODULOID))",
-        "create table USUARIO_ROTINA (ID integer not null primary key, USUARIOID integer, "
-        "ROTINAID integer, STATUS integer)",
-        "create generator GEN_USUARIO_ROTINA_ID",
-        "create trigger TG_USUARIO_ROTINA for USUARIO_ROTINA active before insert position 0 "
-        "as begin if (new.ID is null) then new.ID = gen_id(GEN_USUARIO_ROTINA_ID, 1); end",
     });
+    tmp.exec(testing_support::permissionTables());
     if (qEnvironmentVariableIsSet("PERMTREE_BENCH_INDEX"))
       tmp.exec({"create index ROTINA_OWNER on ROTINA (MODULOID, CTRL_INDEX_OWNER)"});
     tmp.exec(

@@ -98,29 +98,8 @@ struct Data {
   Driver driver;
 
   Data() {
+    tmp.exec(testing_support::userEditorTables());
     tmp.exec({
-        testing_support::usuarioTable(),
-        "create unique index USUARIO_01 on USUARIO (USUARIO)",
-        "create generator GEN_USUARIO_ID",
-        "set generator GEN_USUARIO_ID to 100",
-        "create table MODULO (ID integer not null primary key, MODULO varchar(30))",
-        "create table ROTINA (ID integer not null primary key, MODULOID integer, "
-        "CTRL_INDEX integer, CTRL_INDEX_OWNER integer, NOME varchar(255), ATIVO integer, "
-        "STATUS integer)",
-        "create table USUARIO_MODULO (USUARIOID integer not null, MODULOID integer not null, "
-        "TUDO char(1), primary key (USUARIOID, MODULOID))",
-        "create generator GEN_USUARIO_ROTINA_ID",
-        "create table USUARIO_ROTINA (ID integer not null primary key, USUARIOID integer, "
-        "ROTINAID integer, STATUS integer)",
-        "create trigger TG_USUARIO_ROTINA for USUARIO_ROTINA active before insert position 0 "
-        "as begin if (new.ID is null) then new.ID = gen_id(GEN_USUARIO_ROTINA_ID, 1); end",
-        "create generator GEN_USUARIO_LOG_ID",
-        "create table USUARIO_LOG (ID integer not null primary key, USUARIOID integer, "
-        "MODULOID integer, DATA date, HORA time, TABLEID integer, FORMNAME varchar(128), "
-        "TELA varchar(255), LOG varchar(255))",
-        "create trigger TG_USUARIO_LOG for USUARIO_LOG before insert as begin "
-        "if (new.ID is null) then new.ID = gen_id(GEN_USUARIO_LOG_ID, 1); "
-        "new.DATA = current_date; new.HORA = current_time; end",
         "insert into USUARIO values (1, 'ADMIN', 'a1', 'Administrador', 'Sistema', null, 'T', "
         "1, null, 'F')",
         "insert into USUARIO values (2, 'EDITADO', 'h2', 'Eva', 'Dias', null, 'F', 1, null, "

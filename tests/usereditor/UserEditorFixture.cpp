@@ -23,56 +23,35 @@ const auto* const settings = ::testing::AddGlobalTestEnvironment(new SharedSetti
 }  // namespace
 
 QStringList schema() {
-  return {
-      testing_support::usuarioTable(),
-      "create unique index USUARIO_01 on USUARIO (USUARIO)",
-      "create generator GEN_USUARIO_ID",
-      "set generator GEN_USUARIO_ID to 100",
-      "create table MODULO (ID integer not null primary key, MODULO varchar(30))",
-      "create table ROTINA (ID integer not null primary key, MODULOID integer, "
-      "CTRL_INDEX integer, CTRL_INDEX_OWNER integer, NOME varchar(255), ATIVO integer, "
-      "STATUS integer)",
-      "create table USUARIO_MODULO (USUARIOID integer not null, MODULOID integer not null, "
-      "TUDO char(1), primary key (USUARIOID, MODULOID))",
-      "create generator GEN_USUARIO_ROTINA_ID",
-      "create table USUARIO_ROTINA (ID integer not null primary key, USUARIOID integer, "
-      "ROTINAID integer, STATUS integer)",
-      "create trigger TG_USUARIO_ROTINA for USUARIO_ROTINA active before insert position 0 "
-      "as begin if (new.ID is null) then new.ID = gen_id(GEN_USUARIO_ROTINA_ID, 1); end",
-      "create generator GEN_USUARIO_LOG_ID",
-      "create table USUARIO_LOG (ID integer not null primary key, USUARIOID integer, "
-      "MODULOID integer, DATA date, HORA time, TABLEID integer, FORMNAME varchar(128), "
-      "TELA varchar(255), LOG varchar(255))",
-      "create trigger TG_USUARIO_LOG for USUARIO_LOG before insert as begin "
-      "if (new.ID is null) then new.ID = gen_id(GEN_USUARIO_LOG_ID, 1); "
-      "new.DATA = current_date; new.HORA = current_time; end",
-      "insert into MODULO values (1, 'CAIXA')",
-      "insert into MODULO values (3, 'USUÁRIOS')",
-      "insert into MODULO values (8, 'BALANCO')",
-      "insert into ROTINA values (101, 1, 1, 0, 'Cadastros', 1, 0)",
-      "insert into ROTINA values (102, 1, 2, 1, 'Clientes', 1, 0)",
-      "insert into ROTINA values (103, 1, 3, 0, 'Movimento', 1, 0)",
-      "insert into ROTINA values (201, 8, 1, 0, 'Contas', 1, 0)",
-      "insert into ROTINA values (202, 8, 2, 0, 'Razão', 1, 0)",
-      "insert into USUARIO values (1, 'ADMIN', 'a1', 'Administrador', 'Sistema', null, 'T', 1, "
-      "null, 'F')",
-      "insert into USUARIO values (2, 'SUP', 'h2', 'Sara', 'Souza', null, 'T', 1, "
-      "'sup@x.br', 'F')",
-      "insert into USUARIO values (3, 'COLAB', 'h3', 'Carlos', 'Lima', 'obs', 'F', 2, null, "
-      "'F')",
-      "insert into USUARIO values (4, 'OUTRO', 'h4', 'Otto', 'Reis', null, 'F', 2, null, 'F')",
-      "insert into USUARIO values (5, 'CHEFE', 'h5', 'Celia', 'Mota', null, 'T', 2, null, 'F')",
-      "insert into USUARIO values (6, 'NETO', 'h6', 'Nei', 'Neto', null, 'F', 5, null, 'F')",
-      "insert into USUARIO_MODULO values (1, 3, null)",
-      "insert into USUARIO_MODULO values (2, 3, null)",
-      "insert into USUARIO_MODULO values (2, 1, 'S')",
-      "insert into USUARIO_MODULO values (2, 8, 'N')",
-      "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (2, 201, 1)",
-      "insert into USUARIO_MODULO values (3, 1, 'N')",
-      "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (3, 103, 1)",
-      "insert into USUARIO_MODULO values (4, 8, 'N')",
-      "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (4, 201, 1)",
-  };
+  return testing_support::userEditorTables() +
+         QStringList{
+             "insert into MODULO values (1, 'CAIXA')",
+             "insert into MODULO values (3, 'USUÁRIOS')",
+             "insert into MODULO values (8, 'BALANCO')",
+             "insert into ROTINA values (101, 1, 1, 0, 'Cadastros', 1, 0)",
+             "insert into ROTINA values (102, 1, 2, 1, 'Clientes', 1, 0)",
+             "insert into ROTINA values (103, 1, 3, 0, 'Movimento', 1, 0)",
+             "insert into ROTINA values (201, 8, 1, 0, 'Contas', 1, 0)",
+             "insert into ROTINA values (202, 8, 2, 0, 'Razão', 1, 0)",
+             "insert into USUARIO values (1, 'ADMIN', 'a1', 'Administrador', 'Sistema', null, 'T', 1, "
+             "null, 'F')",
+             "insert into USUARIO values (2, 'SUP', 'h2', 'Sara', 'Souza', null, 'T', 1, "
+             "'sup@x.br', 'F')",
+             "insert into USUARIO values (3, 'COLAB', 'h3', 'Carlos', 'Lima', 'obs', 'F', 2, null, "
+             "'F')",
+             "insert into USUARIO values (4, 'OUTRO', 'h4', 'Otto', 'Reis', null, 'F', 2, null, 'F')",
+             "insert into USUARIO values (5, 'CHEFE', 'h5', 'Celia', 'Mota', null, 'T', 2, null, 'F')",
+             "insert into USUARIO values (6, 'NETO', 'h6', 'Nei', 'Neto', null, 'F', 5, null, 'F')",
+             "insert into USUARIO_MODULO values (1, 3, null)",
+             "insert into USUARIO_MODULO values (2, 3, null)",
+             "insert into USUARIO_MODULO values (2, 1, 'S')",
+             "insert into USUARIO_MODULO values (2, 8, 'N')",
+             "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (2, 201, 1)",
+             "insert into USUARIO_MODULO values (3, 1, 'N')",
+             "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (3, 103, 1)",
+             "insert into USUARIO_MODULO values (4, 8, 'N')",
+             "insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (4, 201, 1)",
+         };
 }
 
 void UserEditorTest::SetUp() {
