@@ -5,7 +5,7 @@
 // search goes through the whole tree; F3 from it goes round the whole tree back to it.
 
 #include "BenchSupport.h"
-#include "support/AdminSteps.h"
+#include "support/LoginSteps.h"
 #include "support/TestDb.h"
 #include "support/UserTables.h"
 

@@ -13,7 +13,7 @@
 // dialog service that drives it. Messages are answered Yes/OK and counted.
 
 #include "BenchSupport.h"
-#include "support/AdminSteps.h"
+#include "support/LoginSteps.h"
 #include "support/TestDb.h"
 #include "support/UserTables.h"
 

@@ -1,5 +1,5 @@
 #include "DbModuleFixture.h"
-#include "support/AdminSteps.h"
+#include "support/LoginSteps.h"
 
 #include "platform/Database.h"
 #include "platform/Errors.h"

@@ -1,4 +1,5 @@
 #include "MainWinFixture.h"
+#include "support/LoginSteps.h"
 
 #include <QApplication>
 #include <QTest>
@@ -36,19 +37,7 @@ QStringList schemaStatements() {
 
 std::unique_ptr<TClsDBDataModule> loggedInModule(const testing_support::TempDatabase& db,
                                                  int userId, const QString& userName) {
-  TConnectSteps steps;
-  const QString name = db.name();
-  steps.SelectServer = [name](TClsDBDataModule& m) {
-    m.dbMain->setDatabaseName(name);
-    m.dbMain->open();
-    return m.dbMain->connected();
-  };
-  steps.RunLogin = [userId, userName](TClsDBDataModule& m) {
-    m.CmSQLGlobals->Usuario = userName;
-    m.CmSQLGlobals->UsuarioID = userId;
-    m.CmSQLGlobals->ModuloID = 3;
-    return true;
-  };
+  const TConnectSteps steps = testing_support::loggedInSteps(db.name(), userId, userName);
   return TClsDataModule::Create<TClsDBDataModule>(nullptr, steps);
 }
 

@@ -1,4 +1,5 @@
 #include "PermTreeFixture.h"
+#include "support/UserTables.h"
 
 #include "app/SharedSettings.h"
 #include "data/CmIBSQL.h"
@@ -17,24 +18,6 @@ class SharedSettings final : public ::testing::Environment {
 };
 
 const auto* const settings = ::testing::AddGlobalTestEnvironment(new SharedSettings);
-
-QStringList rightsOf(pf::Sql& sql, int user) {
-  QStringList out;
-  sql.setSql(QStringLiteral("select MODULOID, TUDO from USUARIO_MODULO where USUARIOID = %1 "
-                            "order by MODULOID")
-                 .arg(user));
-  for (sql.execQuery(); !sql.eof(); sql.next())
-    out << QStringLiteral("M%1:%2")
-               .arg(sql.field(0).asInteger())
-               .arg(sql.field(1).isNull() ? QStringLiteral("-") : sql.field(1).asString());
-  sql.setSql(QStringLiteral("select ROTINAID, STATUS from USUARIO_ROTINA where USUARIOID = %1 "
-                            "order by ROTINAID")
-                 .arg(user));
-  for (sql.execQuery(); !sql.eof(); sql.next())
-    out << QStringLiteral("R%1:%2").arg(sql.field(0).asInteger()).arg(sql.field(1).asInteger());
-  sql.close();
-  return out;
-}
 
 }  // namespace
 
@@ -168,14 +151,14 @@ QStringList PermTreeTest::stored(int user) {
   pf::Sql sql;
   sql.setDatabase(db_.get());
   sql.setTransaction(db_->defaultTransaction());
-  return rightsOf(sql, user);
+  return testing_support::storedRights(sql, user);
 }
 
 QStringList PermTreeTest::committed(int user) const {
   auto db = tmp_.connect();
   pf::Sql sql;
   sql.setDatabase(db.get());
-  return rightsOf(sql, user);
+  return testing_support::storedRights(sql, user);
 }
 
 }  // namespace permtree_test

@@ -1,7 +1,7 @@
 // "Exportar permissões..." in the main window: the access review written as a worksheet.
 
 #include "ReportFixture.h"
-#include "support/AdminSteps.h"
+#include "support/LoginSteps.h"
 
 #include "app/MainMenu.h"
 #include "app/SharedSettings.h"

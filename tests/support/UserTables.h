@@ -2,6 +2,8 @@
 // The user table as the schema scripts define it, for fixtures that seed their own rows
 // (column order as created, so positional inserts line up).
 
+#include "platform/Sql.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +58,26 @@ inline QStringList userEditorTables() {
                     "new.ID = gen_id(GEN_USUARIO_LOG_ID, 1); "
                     "new.DATA = current_date; new.HORA = current_time; end");
   return statements;
+}
+
+// A user's stored rights as text, modules first: "M<id>:<TUDO or ->", then
+// "R<routine>:<status>", each in id order.
+inline QStringList storedRights(pf::Sql& sql, int user) {
+  QStringList out;
+  sql.setSql(QStringLiteral("select MODULOID, TUDO from USUARIO_MODULO where USUARIOID = %1 "
+                            "order by MODULOID")
+                 .arg(user));
+  for (sql.execQuery(); !sql.eof(); sql.next())
+    out << QStringLiteral("M%1:%2")
+               .arg(sql.field(0).asInteger())
+               .arg(sql.field(1).isNull() ? QStringLiteral("-") : sql.field(1).asString());
+  sql.setSql(QStringLiteral("select ROTINAID, STATUS from USUARIO_ROTINA where USUARIOID = %1 "
+                            "order by ROTINAID")
+                 .arg(user));
+  for (sql.execQuery(); !sql.eof(); sql.next())
+    out << QStringLiteral("R%1:%2").arg(sql.field(0).asInteger()).arg(sql.field(1).asInteger());
+  sql.close();
+  return out;
 }
 
 }  // namespace testing_support

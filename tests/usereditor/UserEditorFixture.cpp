@@ -1,4 +1,5 @@
 #include "UserEditorFixture.h"
+#include "support/LoginSteps.h"
 
 #include "app/SharedSettings.h"
 #include "data/CmIBSQL.h"
@@ -70,19 +71,7 @@ void UserEditorTest::logout() {
 }
 
 void UserEditorTest::login(int userId, const QString& userName, int current) {
-  TConnectSteps steps;
-  const QString name = db_.name();
-  steps.SelectServer = [name](TClsDBDataModule& m) {
-    m.dbMain->setDatabaseName(name);
-    m.dbMain->open();
-    return m.dbMain->connected();
-  };
-  steps.RunLogin = [userId, userName](TClsDBDataModule& m) {
-    m.CmSQLGlobals->Usuario = userName;
-    m.CmSQLGlobals->UsuarioID = userId;
-    m.CmSQLGlobals->ModuloID = 3;
-    return true;
-  };
+  const TConnectSteps steps = testing_support::loggedInSteps(db_.name(), userId, userName);
   module_ = TClsDataModule::Create<TClsDBDataModule>(nullptr, steps);
   ASSERT_TRUE(module_->LoggedIn());
   senha_ = TClsDataModule::Create<TdmSenha>();
@@ -116,21 +105,7 @@ QStringList UserEditorTest::committedRights(int user) const {
   auto db = db_.connect();
   TCmIBSQL sql;
   sql.setDatabase(db.get());
-  QStringList out;
-  sql.setSql(QStringLiteral("select MODULOID, TUDO from USUARIO_MODULO where USUARIOID = %1 "
-                            "order by MODULOID")
-                 .arg(user));
-  for (sql.execQuery(); !sql.eof(); sql.next())
-    out << QStringLiteral("M%1:%2")
-               .arg(sql.field(0).asInteger())
-               .arg(sql.field(1).isNull() ? QStringLiteral("-") : sql.field(1).asString());
-  sql.setSql(QStringLiteral("select ROTINAID, STATUS from USUARIO_ROTINA where USUARIOID = %1 "
-                            "order by ROTINAID")
-                 .arg(user));
-  for (sql.execQuery(); !sql.eof(); sql.next())
-    out << QStringLiteral("R%1:%2").arg(sql.field(0).asInteger()).arg(sql.field(1).asInteger());
-  sql.close();
-  return out;
+  return testing_support::storedRights(sql, user);
 }
 
 QVariant UserEditorTest::committed(const QString& select) const {
