@@ -102,9 +102,8 @@ void rowsCounter(benchmark::State& state, const pf::DataSet& ds) {
   state.counters["rows"] = ds.active() ? ds.recordCount() : 0;
 }
 
-// The baseline: the dataset opened and closed with nothing linked to it.
-void BareOpen(benchmark::State& state) {
-  People p(data(static_cast<int>(state.range(0))));
+// Opens the bare dataset each iteration; only the open is timed.
+void timeBareOpens(benchmark::State& state, People& p) {
   for (auto _ : state) {
     p.ds.open();
     benchmark::DoNotOptimize(p.ds.recordCount());
@@ -115,18 +114,17 @@ void BareOpen(benchmark::State& state) {
   }
 }
 
+// The baseline: the dataset opened and closed with nothing linked to it.
+void BareOpen(benchmark::State& state) {
+  People p(data(static_cast<int>(state.range(0))));
+  timeBareOpens(state, p);
+}
+
 // The same open ordered by the name, as the reorder asks the server for it.
 void BareOpenOrderedByName(benchmark::State& state) {
   People p(data(static_cast<int>(state.range(0))));
   p.ds.setOrderByFields(QStringLiteral("PESSOA.NOME DESC"));
-  for (auto _ : state) {
-    p.ds.open();
-    benchmark::DoNotOptimize(p.ds.recordCount());
-    state.PauseTiming();
-    rowsCounter(state, p.ds);
-    p.ds.close();
-    state.ResumeTiming();
-  }
+  timeBareOpens(state, p);
 }
 
 // The open with the grid linked, until the grid has painted its first page.

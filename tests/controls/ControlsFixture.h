@@ -82,6 +82,11 @@ class ControlsFixture : public ::testing::Test {
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   }
+  // Gives `w` the focus as the Tab key would.
+  static void tabTo(QWidget* w) {
+    w->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(w->hasFocus());
+  }
 
   testing_support::TempDatabase tmp_;
   std::unique_ptr<pf::Database> db_;

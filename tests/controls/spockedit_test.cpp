@@ -29,14 +29,8 @@ class SpockEdit : public ControlsFixture {
     showAndActivate(form);
     leave();
   }
-  void focusEdit() {
-    edit->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(edit->hasFocus());
-  }
-  void leave() {
-    other->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(other->hasFocus());
-  }
+  void focusEdit() { tabTo(edit); }
+  void leave() { tabTo(other); }
   pf::Field* field(const char* name) const { return users->fieldByName(name); }
 
   QWidget form;

@@ -35,14 +35,8 @@ class SpockKinds : public ControlsFixture {
     showAndActivate(form);
     leave();
   }
-  void focusEdit() {
-    edit->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(edit->hasFocus());
-  }
-  void leave() {
-    other->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(other->hasFocus());
-  }
+  void focusEdit() { tabTo(edit); }
+  void leave() { tabTo(other); }
   void bind(const char* field) {
     edit->setDataSource(&usersSource);
     edit->setDataField(field);

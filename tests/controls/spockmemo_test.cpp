@@ -34,14 +34,8 @@ class SpockMemo : public ControlsFixture {
     showAndActivate(form);
     leave();
   }
-  void focusMemo() {
-    memo->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(memo->hasFocus());
-  }
-  void leave() {
-    other->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(other->hasFocus());
-  }
+  void focusMemo() { tabTo(memo); }
+  void leave() { tabTo(other); }
   pf::Field* field(const char* name) const { return users->fieldByName(name); }
 
   QDialog form;

@@ -98,10 +98,7 @@ class NumDate : public ControlsFixture {
   DateEdit* makeDate(const char* field, const std::function<void(TCmSpockDate&)>& setup = {}) {
     return make<DateEdit>(field, setup);
   }
-  void focusEditor() {
-    editor->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(editor->hasFocus());
-  }
+  void focusEditor() { tabTo(editor); }
   void leave() { other->setFocus(Qt::TabFocusReason); }
   pf::Field* field(const char* name) const { return values->fieldByName(name); }
   void record(int id) { ASSERT_TRUE(values->locate("ID", id, {})); }

@@ -72,6 +72,14 @@ inline void doubleClickCell(TCmDBGrid* grid, int row, const QString& field) {
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+// The grid's bold marks over `text` in the field's column: "^" bold, "." plain.
+inline QString highlightMarks(TCmDBGrid* grid, const char* field, const QString& text) {
+  QString out;
+  for (bool bold : grid->CellHighlight()(0, *grid->Columns().ColumnByField(field), text))
+    out += bold ? u'^' : u'.';
+  return out;
+}
+
 // Whether the grid shows the whole row of its current record.
 inline bool currentRowInView(TCmDBGrid* grid) {
   int shown = 0;

@@ -220,13 +220,9 @@ TEST_F(LocateForm, HighlightMarksTheTypedTextInItsColumnOnly) {
   auto ds = clientes();
   run(*ds, "NOME;CIDADE", [&](TClsLocateForm& form) {
     QTest::keyClicks(form.grdInput->Editor(0), "AN");
-    const TCellHighlight& bold = form.grdBrowse->CellHighlight();
-    ASSERT_TRUE(bold);
+    ASSERT_TRUE(form.grdBrowse->CellHighlight());
     const auto marks = [&](const char* field, const QString& text) {
-      QString out;
-      for (bool b : bold(0, *form.grdBrowse->Columns().ColumnByField(field), text))
-        out += b ? u'^' : u'.';
-      return out;
+      return findform_test::highlightMarks(form.grdBrowse, field, text);
     };
     EXPECT_EQ(marks("NOME", "Ana Banana"), "^^...^^^^.");
     EXPECT_EQ(marks("CIDADE", "ANA"), "...");

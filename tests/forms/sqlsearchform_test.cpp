@@ -247,13 +247,9 @@ TEST_F(SqlSearchForm, TypedTextsAreBoldInEveryCellOfTheirColumn) {
     QTest::keyClicks(form.grdInput->Editor(0), "AN");
     form.grdInput->Editor(1)->setFocus();
     QTest::keyClicks(form.grdInput->Editor(1), "e");
-    const TCellHighlight& bold = form.grdBrowse->CellHighlight();
-    ASSERT_TRUE(bold);
+    ASSERT_TRUE(form.grdBrowse->CellHighlight());
     const auto marks = [&](const char* field, const QString& text) {
-      QString out;
-      for (bool b : bold(0, *form.grdBrowse->Columns().ColumnByField(field), text))
-        out += b ? u'^' : u'.';
-      return out;
+      return findform_test::highlightMarks(form.grdBrowse, field, text);
     };
     EXPECT_EQ(marks("NOME", "Ana Banana"), "^^...^^^^.");
     EXPECT_EQ(marks("NOME", "Joana Souza"), "..^^.......");

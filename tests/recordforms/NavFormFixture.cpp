@@ -12,6 +12,18 @@
 
 namespace recordforms_test {
 
+namespace {
+
+// The units' fields captioned as the forms show them.
+void labelUnidadeFields(TCmDataSet& dataSet) {
+  dataSet.afterOpen = [](pf::DataSet& opened) {
+    opened.fieldByName(QStringLiteral("NOME"))->setDisplayLabel(QStringLiteral("Nome"));
+    opened.fieldByName(QStringLiteral("SIGLA"))->setDisplayLabel(QStringLiteral("Sigla"));
+  };
+}
+
+}  // namespace
+
 TfrmNavUnidade::TfrmNavUnidade(pf::Database* database, QWidget* owner)
     : TClsNavDBForm(owner),
       dsUnidade(new TCmDataSet(this)),
@@ -23,10 +35,7 @@ TfrmNavUnidade::TfrmNavUnidade(pf::Database* database, QWidget* owner)
   trNavDBForm->setDefaultDatabase(database);
 
   setUpUnidadeDataSet(*dsUnidade, database);
-  dsUnidade->afterOpen = [](pf::DataSet& dataSet) {
-    dataSet.fieldByName(QStringLiteral("NOME"))->setDisplayLabel(QStringLiteral("Nome"));
-    dataSet.fieldByName(QStringLiteral("SIGLA"))->setDisplayLabel(QStringLiteral("Sigla"));
-  };
+  labelUnidadeFields(*dsUnidade);
   srcUnidade->setDataSet(dsUnidade);
 
   dsUsuario->setObjectName(QStringLiteral("dsUsuario"));
@@ -65,10 +74,7 @@ TfrmAreaUnidade::TfrmAreaUnidade(pf::Database* database, QWidget* owner)
   setObjectName(QStringLiteral("frmAreaUnidade"));
   trNavDBForm->setDefaultDatabase(database);
   setUpUnidadeDataSet(*dsUnidade, database);
-  dsUnidade->afterOpen = [](pf::DataSet& dataSet) {
-    dataSet.fieldByName(QStringLiteral("NOME"))->setDisplayLabel(QStringLiteral("Nome"));
-    dataSet.fieldByName(QStringLiteral("SIGLA"))->setDisplayLabel(QStringLiteral("Sigla"));
-  };
+  labelUnidadeFields(*dsUnidade);
   srcUnidade->setDataSet(dsUnidade);
   dsLookUp->setObjectName(QStringLiteral("dsLookUp"));
   dsLookUp->setTableName(QStringLiteral("UNIDADE"));

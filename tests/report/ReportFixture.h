@@ -36,4 +36,20 @@ void createHandBuilt(const QString& name);
 // The expected lines of the hand-built case, in the report's order, as fields.
 QList<QStringList> handBuiltLines(bool deactivated);
 
+// A test suite over one hand-built database, made once for the suite.
+class HandBuiltSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new QTemporaryDir;
+    name_ = dir_->filePath(QStringLiteral("casos.fdb"));
+    createHandBuilt(name_);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static inline QTemporaryDir* dir_ = nullptr;
+  static inline QString name_;
+};
+
 }  // namespace report_test

@@ -63,22 +63,7 @@ QByteArray readFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class HandBuilt : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new QTemporaryDir;
-    name_ = QDir(dir_->path()).filePath(QStringLiteral("casos.fdb"));
-    report_test::createHandBuilt(name_);
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static QTemporaryDir* dir_;
-  static QString name_;
-};
-QTemporaryDir* HandBuilt::dir_ = nullptr;
-QString HandBuilt::name_;
+using HandBuilt = report_test::HandBuiltSuite;
 
 TEST_F(HandBuilt, TheFileHoldsTheExpectedLinesInWindows1252WithCrLf) {
   const QString csv = QDir(dir_->path()).filePath(QStringLiteral("acessos.csv"));

@@ -64,18 +64,8 @@ QList<QStringList> cellsOf(const QString& path) {
   return rows;
 }
 
-class ExportWindow : public ::testing::Test {
+class ExportWindow : public report_test::HandBuiltSuite {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new QTemporaryDir;
-    name_ = QDir(dir_->path()).filePath(QStringLiteral("casos.fdb"));
-    report_test::createHandBuilt(name_);
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-
   // Logged in as ADMIN, the window shown.
   void SetUp() override {
     const TConnectSteps steps = testing_support::adminConnectSteps(name_);
@@ -101,14 +91,10 @@ class ExportWindow : public ::testing::Test {
   }
   QString file(const QString& name) const { return QDir(dir_->path()).filePath(name); }
 
-  static QTemporaryDir* dir_;
-  static QString name_;
   std::unique_ptr<TClsDBDataModule> module_;
   std::unique_ptr<TdmSenha> senha_;
   std::unique_ptr<TfrmMainForm> window_;
 };
-QTemporaryDir* ExportWindow::dir_ = nullptr;
-QString ExportWindow::name_;
 
 const QStringList kHeader = {"Usuário", "Nome completo", "Supervisor",
                              "Módulo",  "Rotina",        "Módulo inteiro"};
