@@ -23,6 +23,18 @@ const auto* const settings = ::testing::AddGlobalTestEnvironment(new SharedSetti
 
 }  // namespace
 
+QStandardItem* nodeOf(TPermissionCheckTree& tree, int routineId, int moduleId) {
+  QStandardItem* found = nullptr;
+  tree.forEachNode([&](QStandardItem& node) {
+    if (found) return;
+    if (routineId > 0 ? TPermissionCheckTree::routineId(node) == routineId
+                      : TPermissionCheckTree::routineId(node) <= 0 &&
+                            TPermissionCheckTree::moduleId(node) == moduleId)
+      found = &node;
+  });
+  return found;
+}
+
 QStringList schema() {
   return testing_support::userEditorTables() +
          QStringList{

@@ -11,6 +11,7 @@
 //          5 CHEFE, supervisor under SUP, with 6 NETO under him.
 
 #include "app/CadUsuario.h"
+#include "app/PermissionCheckTree.h"
 #include "app/dtmSenha.h"
 #include "login/CmDBDataModule.h"
 #include "support/ScriptedDialogs.h"
@@ -30,6 +31,9 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace usereditor_test {
 
 QStringList schema();
+
+// The node of a routine (routineId > 0) or of a module.
+QStandardItem* nodeOf(TPermissionCheckTree& tree, int routineId, int moduleId = 0);
 
 class UserEditorTest : public ::testing::Test {
  protected:

@@ -13,22 +13,10 @@
 #include <QTest>
 #include <QToolTip>
 
+using usereditor_test::nodeOf;
 using usereditor_test::UserEditorTest;
 
 namespace {
-
-// The node of a routine (routineId > 0) or of a module.
-QStandardItem* nodeOf(TPermissionCheckTree& tree, int routineId, int moduleId = 0) {
-  QStandardItem* found = nullptr;
-  tree.forEachNode([&](QStandardItem& node) {
-    if (found) return;
-    if (routineId > 0 ? TPermissionCheckTree::routineId(node) == routineId
-                      : TPermissionCheckTree::routineId(node) <= 0 &&
-                            TPermissionCheckTree::moduleId(node) == moduleId)
-      found = &node;
-  });
-  return found;
-}
 
 QString tipOf(TPermissionCheckTree& tree, QStandardItem* node) {
   return tree.model()->data(node->index(), Qt::ToolTipRole).toString();

@@ -24,6 +24,7 @@
 #include <map>
 
 using testing_support::ScriptedDialogs;
+using usereditor_test::nodeOf;
 using usereditor_test::UserEditorTest;
 
 namespace {
@@ -32,19 +33,6 @@ namespace {
 void key(QWidget* editor, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* target = QApplication::focusWidget();
   QTest::keyClick(target && target->window() == editor ? target : editor, k, modifiers);
-}
-
-// The node of a routine (routineId > 0) or of a module.
-QStandardItem* nodeOf(TPermissionCheckTree& tree, int routineId, int moduleId = 0) {
-  QStandardItem* found = nullptr;
-  tree.forEachNode([&](QStandardItem& node) {
-    if (found) return;
-    if (routineId > 0 ? TPermissionCheckTree::routineId(node) == routineId
-                      : TPermissionCheckTree::routineId(node) <= 0 &&
-                            TPermissionCheckTree::moduleId(node) == moduleId)
-      found = &node;
-  });
-  return found;
 }
 
 // Every node as "M1=+e" / "R103=-d": + checked, ~ mixed, - cleared; e enabled, d disabled.
